@@ -1,0 +1,170 @@
+// The host side of the emulated PC (C++ only). Programs reach the PC through
+// graphics.h, dos.h and conio.h; hosts and tests reach it through this header:
+// they feed input in, read the screen out, and hook interrupt vectors.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/dos.h"
+
+namespace pc {
+
+// ---------------------------------------------------------------- settings
+// Read once from the environment at start-up; a bad value is a one-line
+// error naming the variable and what it accepts, and exit status 2.
+enum class Adapter { vga, ega };
+struct Settings {
+    Adapter adapter = Adapter::vga;  // KEWO_ADAPTER=vga|ega
+    bool mouse = true;               // KEWO_MOUSE=on|none
+    uint32_t ems_pages = 512;        // KEWO_EMS_PAGES=0..32767, 0: no manager
+    std::string video;               // KEWO_VIDEO=sdl|headless, empty: choose
+    int scale = 2;                   // KEWO_SCALE=1..8
+    std::string script;              // KEWO_SCRIPT=FILE, empty: none
+};
+const Settings& settings();
+// Parses the environment into `out`; returns an empty string or the error line.
+std::string parse_settings(Settings& out);
+
+// Exit statuses of the emulated PC itself (a program's own are 0 and 1).
+enum ExitStatus : int {
+    exit_bad_setting = 2,    // a setting or the script file is malformed
+    exit_script_ended = 3,   // the script ran out while the program still ran
+    exit_expect_failed = 4,  // an `expect` step saw another colour
+};
+
+// Back to the state after power-on: graphics off, vectors holding only the
+// drivers the settings install, mouse and keyboard empty, quit request off.
+// For tests; a program never needs it.
+void reset();
+
+// ---------------------------------------------------------------- memory
+// Segment-addressed memory. Fixed segments name blocks the PC owns (segment 0
+// holds the interrupt vector table); pointers a program passes down get a
+// segment of their own on demand (see FP_SEG).
+uint16_t map_segment(uint16_t seg, void* base, uint32_t size);  // seg 0 = pick one
+void unmap_segment(uint16_t seg);
+
+// ---------------------------------------------------------------- interrupts
+struct FarAddr {
+    uint16_t seg = 0, off = 0;
+    bool null() const { return seg == 0 && off == 0; }
+    bool operator==(const FarAddr&) const = default;
+};
+// An interrupt handler: reads its inputs from and writes its outputs into
+// the records, as a real handler does with the CPU's registers.
+using Handler = void (*)(REGS& r, SREGS& s, void* ctx);
+// Places a handler's code at an address (seg 0: an address in the PC's own
+// code segment) and returns it; remove_code takes it away again.
+FarAddr install_code(Handler fn, void* ctx, FarAddr at = {});
+void remove_code(FarAddr at);
+FarAddr vector(uint8_t n);
+void set_vector(uint8_t n, FarAddr a);
+
+// Puts a handler on a vector for the lifetime of the object and restores the
+// previous one afterwards.
+class VectorHook {
+public:
+    VectorHook(uint8_t n, Handler fn, void* ctx);
+    ~VectorHook();
+    VectorHook(const VectorHook&) = delete;
+    VectorHook& operator=(const VectorHook&) = delete;
+private:
+    uint8_t n_;
+    FarAddr prev_, mine_;
+};
+
+// ---------------------------------------------------------------- screen
+struct Screen {
+    bool on = false;             // graphics mode
+    int width = 0, height = 0;   // 640x480 (VGA) or 640x350 (EGA)
+    const uint8_t* pixels = nullptr;  // palette indices, row after row
+    uint64_t generation = 0;     // changes whenever a pixel may have changed
+};
+Screen screen();
+// The standard EGA/VGA palette as 0xRRGGBB.
+extern const uint32_t palette[16];
+// The screen as palette indices, with the mouse cursor applied over it when
+// `with_cursor` and the driver shows it (screen mask AND, cursor mask XOR).
+void compose(std::vector<uint8_t>& out, bool with_cursor);
+// Writes the screen as an indexed PNG at its true size; false on failure.
+bool save_png(const std::string& path, bool with_cursor);
+
+// Operation log: every graphics operation issued while it is on, in order.
+struct GraphOp {
+    std::string name;              // "bar", "setcolor", ... or a note
+    std::vector<int> args;
+    std::string text;              // outtextxy's string
+    bool operator==(const GraphOp&) const = default;
+};
+void oplog_start();                            // clears and switches on
+std::vector<GraphOp> oplog_stop();             // switches off, returns the log
+void oplog_note(const std::string& name, std::vector<int> args = {});  // e.g. from a fake driver
+
+// ---------------------------------------------------------------- mouse driver
+// The host side of the driver on vector 33h. Positions are screen pixels of
+// the current mode and are clamped to the driver's limits.
+namespace mouse {
+struct Cursor {
+    bool shown = false;
+    int x = 0, y = 0, hotx = 0, hoty = 0;
+    uint16_t screen_mask[16] = {};
+    uint16_t cursor_mask[16] = {};
+};
+void move(int x, int y);
+void button(int which, bool down);   // 0 left, 1 right, 2 middle
+Cursor cursor();
+uint16_t buttons();                  // bit 0 left, bit 1 right, bit 2 middle
+// True while input reached the driver that no read (functions 3, 5, 6) has
+// seen yet.
+bool unread();
+}  // namespace mouse
+
+// ---------------------------------------------------------------- keyboard
+namespace keyboard {
+void push_char(uint8_t code);        // a character, Enter 13, Esc 27, ...
+void push_extended(uint8_t scan);    // 0 then the scan code
+std::size_t waiting();               // bytes getch would still return
+void clear();
+}  // namespace keyboard
+
+// ---------------------------------------------------------------- hosts
+enum class Poll {
+    keyboard,  // kbhit or getch
+    mouse,     // a driver read: functions 3, 5, 6
+    driver,    // any other driver request
+};
+
+// What carries the PC: a window for people or a headless host. The PC calls
+// open/close when graphics mode starts and ends, and poll every time the
+// program looks for input, before it answers; a host pumps its input there,
+// presents the screen when it changed, and may wait briefly when nothing is
+// new. Nothing above the host knows which one runs.
+class Host {
+public:
+    virtual ~Host() = default;
+    virtual const char* name() const = 0;
+    virtual void open(int width, int height) = 0;
+    virtual void close() = 0;
+    virtual void poll(Poll kind) = 0;
+    // getch found the buffer empty: block until a key arrives (or quit).
+    virtual void wait_key() = 0;
+};
+Host& host();                         // created on first use from the settings
+void set_host(std::unique_ptr<Host>); // tests and the host library
+// Implemented by the host library: the host the settings choose.
+std::unique_ptr<Host> make_host(const Settings& s);
+// Implemented by the host library: checks what must be checked before the
+// program starts (the script file); returns an empty string or the error.
+std::string prepare_hosts(const Settings& s);
+
+// Called by the PC at every input look; ends the program (graphics closed,
+// status 0) when a quit was requested by closing the window or Ctrl+C.
+void poll(Poll kind);
+void request_quit();
+bool quit_requested();
+
+}  // namespace pc

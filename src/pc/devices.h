@@ -1,0 +1,22 @@
+// What the devices of the emulated PC offer each other and the machine.
+// Each device keeps its state in one record reached through a function-local
+// static, so nothing depends on the order of static initialisation.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+// Reads the settings, checks the script and installs the devices, once;
+// every entry point of the PC calls it first.
+void boot();
+
+namespace dev {
+void dos_reset();                   // empty vector table, DOS on 21h
+void graphics_reset();              // graphics mode off, library defaults
+void keyboard_reset();              // empty keystroke buffer
+void mouse_reset(bool install);     // driver at power-on, on 33h if asked
+void ems_reset(uint32_t pages);     // manager with `pages` pages on 67h, 0: none
+}  // namespace dev
+
+}  // namespace pc
