@@ -13,6 +13,7 @@ struct ChildResult {
     int signal = 0;        // the signal that ended it, if one did
     std::string out;       // everything written to standard output
     std::string err;       // everything written to standard error
+    long maxrss_kb = 0;    // the child's peak resident memory
 };
 
 // Forks; the child runs `body` and

@@ -1,0 +1,178 @@
+// The demo as a user meets it: build/TEST run as its own process on the
+// headless host, driven by scripts, judged by its exit status and pixels.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "child.h"
+
+namespace {
+
+using kewotest::ChildResult;
+
+const std::string demo = std::string(KEWO_TEST_BINARY_DIR) + "/TEST";
+
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char tmpl[] = "/tmp/kewo-demo-XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~TempDir() { std::system(("rm -rf " + path).c_str()); }
+};
+
+ChildResult run_demo(const std::string& script, const TempDir& dir,
+                     std::vector<std::string> env = {}) {
+    std::string file = dir.path + "/run.script";
+    std::ofstream(file) << script;
+    env.push_back("KEWO_VIDEO=headless");
+    env.push_back("KEWO_SCRIPT=" + file);
+    return kewotest::run_program(demo, env, 600);
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Pixels of the first screen: Test inactive behind Testwindow, which is active.
+const char* first_screen =
+    "expect 5 5 1\n"          // Testwindow frame, active blue
+    "expect 7 100 1\n"        // its third frame line
+    "expect 8 100 15\n"       // the white line inside the frame
+    "expect 9 9 1\n"          // title bar corner
+    "expect 196 23 1\n"       // title bar, opposite corner
+    "expect 100 24 15\n"      // client area under the title bar
+    "expect 300 300 7\n"      // Test frame, inactive grey
+    "expect 297 250 15\n"
+    "expect 250 115 7\n"      // the visible part of Test's title bar
+    "expect 250 200 15\n"     // Test's body beside Testwindow
+    "expect 11 175 0\n"       // Exit Demo: black border
+    "expect 12 176 0\n"
+    "expect 13 177 15\n"      // raised face: three white corners
+    "expect 93 177 15\n"
+    "expect 13 187 15\n"
+    "expect 93 187 7\n"       // and one light grey
+    "expect 107 177 15\n"     // Bug?
+    "expect 147 187 7\n"
+    "expect 400 400 0\n"      // empty screen
+    "expect 320 10 0\n";
+
+// Pixels while the box is open over the inactive Testwindow.
+const char* box_open =
+    "expect 120 120 1\n"      // box frame, active
+    "expect 124 124 1\n"      // its title bar
+    "expect 346 138 1\n"
+    "expect 200 190 0\n"      // OK's border
+    "expect 202 192 15\n"     // OK raised
+    "expect 226 202 7\n"
+    "expect 5 5 7\n"          // Testwindow now inactive
+    "expect 9 9 7\n"
+    "expect 300 300 7\n";
+
+// Pixels after OK: Testwindow active again, the box's area outside the chain black.
+const char* box_closed =
+    "expect 5 5 1\n"
+    "expect 9 9 1\n"
+    "expect 340 210 0\n"
+    "expect 349 219 0\n"
+    "expect 320 130 0\n"
+    "expect 250 210 15\n"     // inside Test: redrawn
+    "expect 300 220 7\n";     // Test's frame
+
+const char* click_bug = "click 127 182\n";
+const char* click_ok = "click 214 197\n";
+const char* click_exit = "click 50 182\n";
+
+TEST(Demo, ExitDemoEndsWithStatusZero) {
+    TempDir dir;
+    ChildResult r = run_demo(std::string(first_screen) + click_exit, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(Demo, BugOpensTheBoxAndOkClosesIt) {
+    TempDir dir;
+    std::string s = std::string(click_bug) + box_open + click_ok + box_closed +
+                    click_bug + box_open + click_ok + box_closed + click_exit;
+    ChildResult r = run_demo(s, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(Demo, PressOnBugReleasedOutsideStillOpensTheBox) {
+    TempDir dir;
+    std::string s = std::string("move 127 182\ndown left\nmove 400 400\nup left\n") + box_open +
+                    click_ok + box_closed + click_exit;
+    ChildResult r = run_demo(s, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(Demo, PressOutsideReleasedOnBugOpensNothing) {
+    TempDir dir;
+    std::string s = std::string("move 400 400\ndown left\nmove 127 182\nup left\n") + first_screen +
+                    click_exit;
+    ChildResult r = run_demo(s, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(Demo, ClicksOffTheButtonsChangeNoPixel) {
+    TempDir dir;
+    std::string a = dir.path + "/a.png", b = dir.path + "/b.png";
+    std::string s = "move 0 0\nsnap " + a + "\n" +
+                    "click 15 108\n"      // the check box Run
+                    "click 20 67\n"       // label Hallo
+                    "click 250 250\n"     // the visible part of Test
+                    "click 500 400\n"     // empty screen
+                    "click 5 5\n"         // Testwindow's frame
+                    "move 0 0\nsnap " + b + "\n" + click_exit;
+    ChildResult r = run_demo(s, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string pa = slurp(a), pb = slurp(b);
+    ASSERT_FALSE(pa.empty());
+    EXPECT_TRUE(pa == pb) << "the screen changed";
+}
+
+TEST(Demo, KeyWithCursorOnExitDemoEndsIt) {
+    TempDir dir;
+    ChildResult r = run_demo("move 50 182\nkey a\n", dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(Demo, KeyWithCursorOnBugOpensTheBox) {
+    TempDir dir;
+    std::string s = std::string("move 127 182\nkey Enter\n") + box_open + click_ok + click_exit;
+    ChildResult r = run_demo(s, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(Demo, WithoutMouseKeysEndEachWaitAndNothingIsClicked) {
+    TempDir dir;
+    // The program must still run when the script is done: the run then ends
+    // with the script-ended status, not with the demo's own 0.
+    std::string s = std::string(first_screen) + "key a\nkey Enter\nkey Esc\n" + click_exit +
+                    click_bug + first_screen;
+    ChildResult r = run_demo(s, dir, {"KEWO_MOUSE=none"});
+    EXPECT_EQ(r.status, 3) << r.err;
+}
+
+TEST(Demo, BoxesAreFreedOverManyCycles) {
+    TempDir dir;
+    auto cycles = [&](int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += std::string(click_bug) + click_ok;
+        return run_demo(s + click_exit, dir);
+    };
+    ChildResult few = cycles(100), many = cycles(10000);
+    ASSERT_EQ(few.status, 0) << few.err;
+    ASSERT_EQ(many.status, 0) << many.err;
+    // A leaked box is over 20 KB: 10,000 of them could not hide in a few pages.
+    EXPECT_LE(many.maxrss_kb - few.maxrss_kb, 64) << few.maxrss_kb << " KB after 100, "
+                                                  << many.maxrss_kb << " KB after 10000";
+}
+
+}  // namespace
