@@ -17,6 +17,10 @@ void graphics_reset();              // graphics mode off, library defaults
 void keyboard_reset();              // empty keystroke buffer
 void mouse_reset(bool install);     // driver at power-on, on 33h if asked
 void ems_reset(uint32_t pages);     // manager with `pages` pages on 67h, 0: none
+
+// Bytes a device may read or write from seg:off to the end of the block the
+// segment names; 0 when it names nothing. MK_FP alone cannot tell the size.
+uint32_t far_span(uint16_t seg, uint16_t off);
 }  // namespace dev
 
 }  // namespace pc

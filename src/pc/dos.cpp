@@ -20,10 +20,15 @@ constexpr uint16_t rom_seg = 0xF000;       // where the PC's own handlers live
 constexpr uint16_t window_first = 0x1000;  // segments lent to program pointers
 constexpr std::size_t window_count = 256;  // the most recent ones are kept
 constexpr uint32_t seg_bytes = 0x10000;
+// What int86 loads into DS and ES: a segment that names nothing, so a
+// handler reading through them gets null rather than someone's memory.
+constexpr uint16_t no_seg = 0xFFFF;
+constexpr uint8_t open_bus = 0xFF;         // memory no one put there reads so
 
 struct Region {
     uint8_t* base = nullptr;
     uint32_t size = 0;
+    bool window = false;   // lent to a program pointer, may be taken back
 };
 
 struct Code {
@@ -38,6 +43,8 @@ struct Dos {
     std::map<uint32_t, Code> code;            // key: seg << 16 | off
     uint16_t next_rom_off = 0x0100;
     std::size_t next_window = 0;              // round robin over window segments
+    // Backing for segments a vector points into that no one mapped.
+    std::map<uint16_t, std::vector<uint8_t>> unpopulated;
 };
 
 Dos& dos() {
@@ -47,16 +54,38 @@ Dos& dos() {
 
 uint32_t key(FarAddr a) { return uint32_t(a.seg) << 16 | a.off; }
 
+// Only the first 64K of a block is reachable through 16-bit offsets.
+bool holds(const Region& r, const uint8_t* b) {
+    auto a = reinterpret_cast<uintptr_t>(b), base = reinterpret_cast<uintptr_t>(r.base);
+    return a >= base && a - base < std::min(r.size, seg_bytes);
+}
+
 // The segment whose block holds p, or a window segment lent for it.
 uint16_t segment_of(const void* p) {
     Dos& d = dos();
     auto* b = static_cast<const uint8_t*>(p);
     for (auto& [seg, r] : d.regions)
-        if (b >= r.base && b < r.base + r.size) return seg;
-    uint16_t seg = uint16_t(window_first + d.next_window);
-    d.next_window = (d.next_window + 1) % window_count;
-    d.regions[seg] = Region{const_cast<uint8_t*>(b), seg_bytes};
-    return seg;
+        if (holds(r, b)) return seg;
+    // Never take a window segment someone mapped for themselves.
+    for (std::size_t tries = 0; tries < window_count; ++tries) {
+        uint16_t seg = uint16_t(window_first + d.next_window);
+        d.next_window = (d.next_window + 1) % window_count;
+        auto it = d.regions.find(seg);
+        if (it != d.regions.end() && !it->second.window) continue;
+        d.regions[seg] = Region{const_cast<uint8_t*>(b), seg_bytes, true};
+        return seg;
+    }
+    return 0;
+}
+
+// A vector may hold an address in a segment no one mapped; it must still
+// read as a handler's address, never as null.
+void populate(uint16_t seg) {
+    Dos& d = dos();
+    if (d.regions.count(seg)) return;
+    auto& mem = d.unpopulated[seg];
+    mem.assign(seg_bytes, open_bus);
+    d.regions[seg] = Region{mem.data(), seg_bytes};
 }
 
 void write_word(uint8_t* p, uint16_t v) {
@@ -66,6 +95,7 @@ void write_word(uint8_t* p, uint16_t v) {
 uint16_t read_word(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 void call(int16_t intno, REGS& r, SREGS& s) {
+    if (intno < 0 || intno > 0xFF) return;
     FarAddr a = vector(uint8_t(intno));
     if (a.null()) return;
     auto it = dos().code.find(key(a));
@@ -98,23 +128,31 @@ uint16_t map_segment(uint16_t seg, void* base, uint32_t size) {
     Dos& d = dos();
     if (seg == 0) {
         seg = 0xA000;   // first free segment at or above video memory
-        while (d.regions.count(seg)) ++seg;
+        while (seg < no_seg && d.regions.count(seg)) ++seg;
     }
+    // The PC's own blocks and the null segment are not anyone's to replace.
+    if (seg == low_seg || seg == rom_seg || seg == no_seg || !base) return 0;
+    d.unpopulated.erase(seg);
     d.regions[seg] = Region{static_cast<uint8_t*>(base), size};
     return seg;
 }
 
 void unmap_segment(uint16_t seg) {
-    if (seg != low_seg && seg != rom_seg) dos().regions.erase(seg);
+    if (seg == low_seg || seg == rom_seg) return;
+    dos().regions.erase(seg);
+    dos().unpopulated.erase(seg);
 }
 
 FarAddr install_code(Handler fn, void* ctx, FarAddr at) {
     boot();
     Dos& d = dos();
     if (at.null()) {
-        at = FarAddr{rom_seg, d.next_rom_off};
-        d.next_rom_off = uint16_t(d.next_rom_off + 16);
-        if (d.next_rom_off < 0x0100) d.next_rom_off = 0x0100;
+        // Next free 16-byte slot; slots are reused once the offsets wrap.
+        do {
+            at = FarAddr{rom_seg, d.next_rom_off};
+            d.next_rom_off = uint16_t(d.next_rom_off + 16);
+            if (d.next_rom_off < 0x0100) d.next_rom_off = 0x0100;
+        } while (d.code.count(key(at)) && d.code.size() < (seg_bytes - 0x100) / 16);
         d.rom[at.off] = 0xCF;   // an IRET where the handler's code would be
     }
     d.code[key(at)] = Code{fn, ctx};
@@ -147,6 +185,14 @@ VectorHook::~VectorHook() {
 }
 
 namespace dev {
+uint32_t far_span(uint16_t seg, uint16_t off) {
+    boot();
+    auto& regions = dos().regions;
+    auto it = regions.find(seg);
+    if (it == regions.end() || off >= it->second.size) return 0;
+    return it->second.size - off;
+}
+
 void dos_reset() {
     Dos& d = dos();
     std::fill(d.low.begin(), d.low.end(), 0);
@@ -157,6 +203,7 @@ void dos_reset() {
     d.code.clear();
     d.next_rom_off = 0x0100;
     d.next_window = 0;
+    d.unpopulated.clear();
     set_vector(0x21, install_code(dos_services, nullptr));
 }
 }  // namespace dev
@@ -167,32 +214,34 @@ using namespace pc;
 
 extern "C" {
 
+// A null `in` issues nothing and returns 0; a null `out` or `seg` drops
+// those outputs. An interrupt number outside 0-FFh has no vector.
 int16_t int86(int16_t intno, union REGS* in, union REGS* out) {
-    boot();
-    REGS r = *in;
-    SREGS s{};
-    s.ds = s.es = 0x1000;
-    call(intno, r, s);
-    *out = r;
-    return int16_t(r.x.ax);
+    SREGS s{no_seg, no_seg, no_seg, no_seg};
+    return int86x(intno, in, out, &s);
 }
 
 int16_t int86x(int16_t intno, union REGS* in, union REGS* out, struct SREGS* seg) {
     boot();
+    if (!in) return 0;
     REGS r = *in;
-    SREGS s = *seg;
+    SREGS s = seg ? *seg : SREGS{no_seg, no_seg, no_seg, no_seg};
     call(intno, r, s);
-    *out = r;
-    *seg = s;
+    if (out) *out = r;
+    if (seg) *seg = s;
     return int16_t(r.x.ax);
 }
 
 void* getvect(int16_t intno) {
+    if (intno < 0 || intno > 0xFF) return nullptr;
     FarAddr a = vector(uint8_t(intno));
-    return a.null() ? nullptr : pc_mk_fp(a.seg, a.off);
+    if (a.null()) return nullptr;
+    populate(a.seg);
+    return pc_mk_fp(a.seg, a.off);
 }
 
 void setvect(int16_t intno, void* handler) {
+    if (intno < 0 || intno > 0xFF) return;
     set_vector(uint8_t(intno), handler ? FarAddr{pc_fp_seg(handler), pc_fp_off(handler)} : FarAddr{});
 }
 
@@ -200,7 +249,7 @@ void* pc_mk_fp(uint16_t seg, uint16_t off) {
     boot();
     auto& regions = dos().regions;
     auto it = regions.find(seg);
-    if (it == regions.end()) return nullptr;
+    if (it == regions.end() || off >= it->second.size) return nullptr;
     return it->second.base + off;
 }
 
@@ -212,8 +261,9 @@ uint16_t pc_fp_seg(const void* p) {
 uint16_t pc_fp_off(const void* p) {
     boot();
     if (!p) return 0;
-    uint16_t seg = segment_of(p);
-    return uint16_t(static_cast<const uint8_t*>(p) - dos().regions[seg].base);
+    auto it = dos().regions.find(segment_of(p));
+    if (it == dos().regions.end() || !holds(it->second, static_cast<const uint8_t*>(p))) return 0;
+    return uint16_t(static_cast<const uint8_t*>(p) - it->second.base);
 }
 
 }  // extern "C"
