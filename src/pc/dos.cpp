@@ -64,8 +64,10 @@ bool holds(const Region& r, const uint8_t* b) {
 uint16_t segment_of(const void* p) {
     Dos& d = dos();
     auto* b = static_cast<const uint8_t*>(p);
-    for (auto& [seg, r] : d.regions)
-        if (holds(r, b)) return seg;
+    // A block someone mapped names its own memory before any lent window.
+    for (bool windows : {false, true})
+        for (auto& [seg, r] : d.regions)
+            if (r.window == windows && holds(r, b)) return seg;
     // Never take a window segment someone mapped for themselves.
     for (std::size_t tries = 0; tries < window_count; ++tries) {
         uint16_t seg = uint16_t(window_first + d.next_window);
