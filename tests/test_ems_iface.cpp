@@ -137,6 +137,15 @@ TEST_F(EmsIface, PresenceComparesOnlyEightBytes) {
     EXPECT_EQ(EMSbaseaddress(), 0xD000);
 }
 
+TEST_F(EmsIface, PresenceReadsNoFurtherThanTheBlockTheSegmentNames) {
+    // The whole name is in memory, but the block mapped ends before it does.
+    install();
+    for (uint32_t size : {0x0Au, 0x11u, 0x12u}) {
+        pc::map_segment(fake_seg, segment.data(), size);
+        EXPECT_EQ(EMSbaseaddress(), size == 0x12 ? 0xD000 : 0) << "block of " << size << " bytes";
+    }
+}
+
 TEST_F(EmsIface, PresenceWithAnEmptyOrUnmappedVectorIsZero) {
     pc::set_vector(0x67, {});
     EXPECT_EQ(EMSbaseaddress(), 0);

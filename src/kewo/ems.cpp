@@ -28,7 +28,7 @@ uint16_t EMSbaseaddress(void)
 
     /* The manager's device header starts its segment; the name is at 0Ah. */
     name = (const char *)MK_FP(sregs.es, 0x0A);
-    if (name == NULL) return 0;
+    if (name == NULL || MK_FP(sregs.es, 0x0A + 7) == NULL) return 0;   /* block too short */
     for (i = 0; i < 8; i++)
         if (name[i] != tag[i]) return 0;
 

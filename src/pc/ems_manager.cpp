@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "devices.h"
@@ -215,9 +216,12 @@ void teardown(Ems& e) {
     e = Ems{};
 }
 
-void notice(const char* what) {
-    std::fprintf(stderr, "EMS manager not installed: %s: %s\n", what, std::strerror(errno));
+void give_up(Ems& e, const std::string& why) {
+    std::fprintf(stderr, "EMS manager not installed: %s\n", why.c_str());
+    teardown(e);
 }
+
+std::string failed(const char* call) { return std::string(call) + ": " + std::strerror(errno); }
 
 // The device's own strategy and interrupt entries: nobody opens it as a
 // file here, so they only return.
@@ -233,10 +237,10 @@ void ems_reset(uint32_t pages) {
     if (pages > most_pages) pages = most_pages;
 
     e.fd = memfd_create("ems-pages", MFD_CLOEXEC);
-    if (e.fd < 0) return notice("memfd_create"), teardown(e);
-    if (ftruncate(e.fd, off_t(pages) * page_bytes) != 0) return notice("ftruncate"), teardown(e);
+    if (e.fd < 0) return give_up(e, failed("memfd_create"));
+    if (ftruncate(e.fd, off_t(pages) * page_bytes) != 0) return give_up(e, failed("ftruncate"));
     void* frame = mmap(nullptr, frame_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (frame == MAP_FAILED) return notice("mmap"), teardown(e);
+    if (frame == MAP_FAILED) return give_up(e, failed("mmap"));
     e.frame = static_cast<uint8_t*>(frame);
 
     e.total = pages;
@@ -244,6 +248,7 @@ void ems_reset(uint32_t pages) {
     for (uint32_t p = pages; p-- > 0;) e.free_pages.push_back(p);   // hand out from page 0 up
 
     e.frame_seg = claim_segment(frame_seg_wanted, e.frame, frame_bytes);
+    if (e.frame_seg == 0) return give_up(e, "no free segment for the page frame");
 
     e.driver.assign(0x10000, 0);
     uint8_t* d = e.driver.data();
@@ -255,6 +260,7 @@ void ems_reset(uint32_t pages) {
     std::memcpy(d + name_off, "EMMXXXX0", 8);
     d[strategy_off] = d[interrupt_off] = d[handler_off] = 0xCF;   // IRET
     e.driver_seg = claim_segment(driver_seg_wanted, d, uint32_t(e.driver.size()));
+    if (e.driver_seg == 0) return give_up(e, "no free segment for the driver");
 
     install_code(device_entry, nullptr, FarAddr{e.driver_seg, strategy_off});
     install_code(device_entry, nullptr, FarAddr{e.driver_seg, interrupt_off});
