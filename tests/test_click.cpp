@@ -169,6 +169,9 @@ TEST_F(Click, CheckEventsPollsOnlyWhatItShould) {
 }
 
 TEST_F(Click, IndexOutsideTheSlotsAnswersZeroAndTouchesNothing) {
+    // Right after the button array: a slot read one past its end would find
+    // this record's members where a rectangle holding the cursor would be.
+    win_->Check[0].x = 0, win_->Check[0].y = 0, win_->Check[0].i = 600, win_->Check[0].active = 400;
     for (int16_t but : {int16_t(-1), int16_t(16), int16_t(17), int16_t(1000), int16_t(-32768), int16_t(15)}) {
         int16_t got = -1;
         long reads = 0;

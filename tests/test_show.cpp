@@ -114,9 +114,20 @@ Summary cat(std::initializer_list<Summary> parts) {
 
 TEST_F(ShowHide, ShowDrawsTheOuterWindowFirstThenTheWindowWithItsControls) {
     demo();
+    win_->Button[1].i = 1;   // drawn raised all the same
     HWND got = nullptr;
-    Summary s = logged([&] { got = Show(win_); });
+    pc::oplog_start();
+    got = Show(win_);
+    std::vector<pc::GraphOp> log = pc::oplog_stop();
+    Summary s = summary(log);
     EXPECT_EQ(got, win_);
+    for (std::size_t k = 1; k < log.size(); ++k)
+        if (log[k].text == "Hallo" || log[k].text == "Hi") {
+            EXPECT_EQ(log[k - 1], (pc::GraphOp{"setcolor", {0}, ""})) << "before label " << log[k].text;
+        }
+    EXPECT_EQ(getpixel(107, 177), 15) << "Bug? raised: top-left of its face";
+    EXPECT_EQ(getpixel(147, 187), 7) << "Bug? raised: bottom-right of its face";
+    EXPECT_EQ(win_->Button[1].i, 1);
     EXPECT_EQ(s, cat({{"hide", "W105,105/7", "Test", "show", "show", "hide", "W5,5/1", "Test", "show"},
                       demo_controls,
                       {"show"}}));
