@@ -1,0 +1,347 @@
+#include "script.h"
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "cp437.h"
+#include "hosts.h"
+
+namespace pc::hosts::script {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A program that never looks at the device a step feeds still gets it once
+// it has polled this often with nothing new.
+constexpr int idle_fallback = 64;
+// How long a program may go on once the script has nothing left to give.
+constexpr auto grace = std::chrono::seconds(2);
+
+struct Runner {
+    bool loaded = false;
+    std::string path;
+    std::vector<Step> steps;
+    std::size_t next = 0;
+    // Consecutive polls that found nothing undelivered, of any kind and per kind.
+    int idle_any = 0, idle_keyboard = 0, idle_mouse = 0;
+    Clock::time_point wait_until{};
+    bool ended = false;  // the last step was taken and the program waits again
+    Clock::time_point ended_at{};
+};
+
+Runner& runner() {
+    static Runner r;
+    return r;
+}
+
+// ---------------------------------------------------------------- parsing
+
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::vector<std::string> words(const std::string& s) {
+    std::istringstream in(s);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+bool whole(const std::string& w, long lo, long hi, int& out) {
+    if (w.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(w.c_str(), &end, 10);
+    if (*end != '\0' || errno != 0 || v < lo || v > hi) return false;
+    out = int(v);
+    return true;
+}
+
+bool button_name(const std::string& w, int& out) {
+    std::string n = lower(w);
+    if (n == "left") out = 0;
+    else if (n == "right") out = 1;
+    else if (n == "middle") out = 2;
+    else return false;
+    return true;
+}
+
+// The quoted text of a `type` step, with \" and \\ as escapes, as keys.
+std::string typed_keys(const std::string& rest, std::vector<KeyCode>& keys) {
+    const char* expected = "expected 'type \"TEXT\"'";
+    std::size_t i = 0;
+    while (i < rest.size() && std::isspace(static_cast<unsigned char>(rest[i]))) ++i;
+    if (i >= rest.size() || rest[i] != '"') return expected;
+    std::string text;
+    bool closed = false;
+    for (++i; i < rest.size(); ++i) {
+        if (rest[i] == '\\' && i + 1 < rest.size() && (rest[i + 1] == '"' || rest[i + 1] == '\\')) {
+            text += rest[++i];
+        } else if (rest[i] == '"') {
+            closed = true;
+            ++i;
+            break;
+        } else {
+            text += rest[i];
+        }
+    }
+    if (!closed) return std::string(expected) + ": the closing quote is missing";
+    for (; i < rest.size(); ++i)
+        if (!std::isspace(static_cast<unsigned char>(rest[i])))
+            return std::string(expected) + ": nothing may follow the closing quote";
+    for (std::size_t p = 0; p < text.size();) {
+        char32_t c = 0;
+        uint8_t code = 0;
+        if (!next_utf8(text, p, c)) return "the text is not valid UTF-8";
+        if (!to_cp437(c, code)) {
+            char buf[80];
+            std::snprintf(buf, sizeof buf, "character U+%04X has no code-page-437 code",
+                          unsigned(c));
+            return buf;
+        }
+        keys.push_back(KeyCode{false, code});
+    }
+    return {};
+}
+
+// One line, without its end; appends its steps.
+std::string parse_line(const std::string& raw, int line, std::vector<Step>& out) {
+    std::vector<std::string> w = words(raw);
+    if (w.empty() || w[0][0] == '#') return {};
+    std::string op = lower(w[0]);
+    Step s;
+    s.line = line;
+    auto args = [&](std::size_t lo, std::size_t hi) { return w.size() >= lo + 1 && w.size() <= hi + 1; };
+    const long lo16 = INT16_MIN, hi16 = INT16_MAX;
+
+    if (op == "move") {
+        if (!args(2, 2) || !whole(w[1], lo16, hi16, s.x) || !whole(w[2], lo16, hi16, s.y))
+            return "expected 'move X Y' with whole numbers X and Y";
+        s.kind = Step::Kind::move;
+        out.push_back(s);
+    } else if (op == "down" || op == "up") {
+        if (!args(1, 1) || !button_name(w[1], s.button))
+            return "expected '" + op + " left', '" + op + " right' or '" + op + " middle'";
+        s.kind = op == "down" ? Step::Kind::down : Step::Kind::up;
+        out.push_back(s);
+    } else if (op == "click") {
+        if (!args(2, 3) || !whole(w[1], lo16, hi16, s.x) || !whole(w[2], lo16, hi16, s.y) ||
+            (w.size() == 4 && !button_name(w[3], s.button)))
+            return "expected 'click X Y' with whole numbers X and Y, then optionally left, right or middle";
+        s.kind = Step::Kind::press;
+        out.push_back(s);
+        s.kind = Step::Kind::up;  // the release follows once the press was read
+        out.push_back(s);
+    } else if (op == "key") {
+        if (!args(1, 1)) return "expected 'key NAME'";
+        if (!key_by_name(w[1], s.key))
+            return "unknown key '" + w[1] +
+                   "' (expected one character, Enter, Esc, Tab, Backspace, Space, an arrow, Home, "
+                   "End, PgUp, PgDn, Insert, Delete, F1-F12 or Ctrl+A-Ctrl+Z)";
+        s.kind = Step::Kind::key;
+        out.push_back(s);
+    } else if (op == "type") {
+        std::size_t at = raw.find_first_not_of(" \t");
+        std::vector<KeyCode> keys;
+        std::string err = typed_keys(raw.substr(at + w[0].size()), keys);
+        if (!err.empty()) return err;
+        s.kind = Step::Kind::key;
+        for (const KeyCode& k : keys) {
+            s.key = k;
+            out.push_back(s);
+        }
+    } else if (op == "wait") {
+        if (!args(1, 1) || !whole(w[1], 0, 3600000, s.ms))
+            return "expected 'wait MS' with MS a whole number of milliseconds from 0 to 3600000";
+        s.kind = Step::Kind::wait;
+        out.push_back(s);
+    } else if (op == "snap") {
+        std::size_t at = raw.find_first_not_of(" \t");
+        std::string file = raw.substr(at + w[0].size());
+        file.erase(0, file.find_first_not_of(" \t"));
+        file.erase(file.find_last_not_of(" \t") + 1);
+        if (file.size() < 5 || lower(file.substr(file.size() - 4)) != ".png")
+            return "expected 'snap FILE.png'";
+        s.kind = Step::Kind::snap;
+        s.file = file;
+        out.push_back(s);
+    } else if (op == "expect") {
+        if (!args(3, 3) || !whole(w[1], 0, hi16, s.x) || !whole(w[2], 0, hi16, s.y) ||
+            !whole(w[3], 0, 15, s.colour))
+            return "expected 'expect X Y COLOUR' with a pixel X Y and a palette index 0-15";
+        s.kind = Step::Kind::expect;
+        out.push_back(s);
+    } else if (op == "close") {
+        if (!args(0, 0)) return "expected 'close' alone";
+        s.kind = Step::Kind::close;
+        out.push_back(s);
+    } else {
+        return "unknown step '" + w[0] +
+               "' (expected move, down, up, click, key, type, wait, snap, expect or close)";
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------- running
+
+bool gives_input(const Step& s) {
+    switch (s.kind) {
+    case Step::Kind::move:
+    case Step::Kind::down:
+    case Step::Kind::up:
+    case Step::Kind::press:
+    case Step::Kind::key:
+    case Step::Kind::close: return true;
+    default: return false;
+    }
+}
+
+// Two idle polls of the device a step feeds: one alone can be a program
+// emptying the keyboard before it waits, which would eat a key.
+bool due(const Runner& r, const Step& s, bool blocked_on_key) {
+    if (blocked_on_key) return r.idle_any >= 2;
+    if (r.idle_any >= idle_fallback) return true;
+    switch (s.kind) {
+    case Step::Kind::key: return r.idle_keyboard >= 2;
+    case Step::Kind::move:
+    case Step::Kind::down:
+    case Step::Kind::up:
+    case Step::Kind::press: return r.idle_mouse >= 2;
+    default: return r.idle_any >= 2;
+    }
+}
+
+std::string where(const Runner& r, const Step& s) {
+    return r.path + ":" + std::to_string(s.line) + ": ";
+}
+
+void check_pixel(const Runner& r, const Step& s) {
+    Screen sc = screen();
+    std::string at = "expect " + std::to_string(s.x) + " " + std::to_string(s.y) + ": ";
+    if (!sc.on || !sc.pixels) {
+        std::fprintf(stderr, "%s%sgraphics mode is off, expected colour %d\n", where(r, s).c_str(),
+                     at.c_str(), s.colour);
+        end_run(exit_expect_failed);
+    }
+    if (s.x >= sc.width || s.y >= sc.height) {
+        std::fprintf(stderr, "%s%soutside the %dx%d screen, expected colour %d\n",
+                     where(r, s).c_str(), at.c_str(), sc.width, sc.height, s.colour);
+        end_run(exit_expect_failed);
+    }
+    int found = sc.pixels[std::size_t(s.y) * sc.width + s.x];
+    if (found != s.colour) {
+        std::fprintf(stderr, "%s%sfound colour %d, expected colour %d\n", where(r, s).c_str(),
+                     at.c_str(), found, s.colour);
+        end_run(exit_expect_failed);
+    }
+}
+
+void take(Runner& r, const Step& s) {
+    switch (s.kind) {
+    case Step::Kind::move: mouse::move(s.x, s.y); break;
+    case Step::Kind::down: mouse::button(s.button, true); break;
+    case Step::Kind::up: mouse::button(s.button, false); break;
+    case Step::Kind::press:
+        mouse::move(s.x, s.y);
+        mouse::button(s.button, true);
+        break;
+    case Step::Kind::key:
+        if (s.key.extended) keyboard::push_extended(s.key.code);
+        else keyboard::push_char(s.key.code);
+        break;
+    case Step::Kind::wait: r.wait_until = Clock::now() + std::chrono::milliseconds(s.ms); break;
+    case Step::Kind::snap:
+        if (!save_png(s.file, true)) {
+            std::fprintf(stderr, "%scannot write the snapshot '%s'\n", where(r, s).c_str(),
+                         s.file.c_str());
+            end_run(exit_bad_setting);
+        }
+        break;
+    case Step::Kind::expect: check_pixel(r, s); break;
+    case Step::Kind::close: request_quit(); break;
+    }
+}
+
+bool advance(Runner& r, Poll kind, bool blocked_on_key) {
+    if (!r.loaded || kind == Poll::driver) return false;
+    bool undelivered = kind == Poll::keyboard ? keyboard::waiting() > 0 : mouse::unread();
+    if (undelivered) {
+        r.idle_any = r.idle_keyboard = r.idle_mouse = 0;
+        return false;
+    }
+    ++r.idle_any;
+    ++(kind == Poll::keyboard ? r.idle_keyboard : r.idle_mouse);
+    auto now = Clock::now();
+    if (now < r.wait_until) return false;
+    // Checks and snapshots give nothing, so the step after them may follow
+    // in the same poll; a step that gives input is one a poll.
+    while (r.next < r.steps.size()) {
+        const Step& s = r.steps[r.next];
+        if (!due(r, s, blocked_on_key)) return false;
+        ++r.next;
+        take(r, s);
+        if (gives_input(s)) {
+            r.idle_any = r.idle_keyboard = r.idle_mouse = 0;
+            return true;
+        }
+        if (s.kind == Step::Kind::wait) return false;
+    }
+    if (r.idle_any < 2) return false;
+    if (!r.ended) {
+        r.ended = true;
+        r.ended_at = now;
+    } else if (now - r.ended_at >= grace) {
+        std::fprintf(stderr, "%s: the script ended but the program still runs\n", r.path.c_str());
+        end_run(exit_script_ended);
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string parse(const std::string& text, const std::string& name, std::vector<Step>& out) {
+    out.clear();
+    std::istringstream in(text);
+    int line = 0;
+    for (std::string raw; std::getline(in, raw);) {
+        ++line;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        std::string err = parse_line(raw, line, out);
+        if (!err.empty()) return name + ":" + std::to_string(line) + ": " + err;
+    }
+    return {};
+}
+
+std::string load(const std::string& path) {
+    Runner& r = runner();
+    r = Runner{};
+    std::string text;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return path + ": cannot read the script: " + std::strerror(errno);
+    char buf[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    int failed = std::ferror(f) ? errno : 0;
+    std::fclose(f);
+    if (failed) return path + ": cannot read the script: " + std::strerror(failed);
+    std::string err = parse(text, path, r.steps);
+    if (!err.empty()) return err;
+    r.path = path;
+    r.loaded = true;
+    return {};
+}
+
+bool active() { return runner().loaded; }
+
+bool on_poll(Poll kind) { return advance(runner(), kind, false); }
+
+bool on_wait_key() { return advance(runner(), Poll::keyboard, true); }
+
+}  // namespace pc::hosts::script
