@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "child.h"
 #include "fake_mouse.h"
 #include "kewo/dialogs.h"
 #include "kewo/mouse.h"
@@ -183,6 +184,20 @@ TEST_F(Click, IndexOutsideTheSlotsAnswersZeroAndTouchesNothing) {
         EXPECT_EQ(drawn, "") << "index " << but;
         EXPECT_EQ(fake_->reads(), reads) << "index " << but;
     }
+}
+
+TEST_F(Click, StaleLeftButtonOfAClosedMouseDoesNotHoldTheClick) {
+    // A program that writes the record itself can leave "down" with no driver
+    // to ever report the release; the click must still end.
+    kewotest::ChildResult r = kewotest::run_child(
+        [&] {
+            fake_->script({{L, 40, 35}}, {L, 40, 35});
+            ReadMouseDown();
+            Mouse.present = 0;
+            std::exit(ButtonClicked(win_, 0) == 1 && win_->Button[0].i == 0 ? 0 : 2);
+        },
+        20);
+    EXPECT_EQ(r.status, 0) << "signal " << r.signal << " " << r.err;
 }
 
 // A host that types: each queued key goes in once the keyboard has been

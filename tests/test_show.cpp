@@ -248,6 +248,20 @@ TEST_F(ShowHide, CursorIsVisibleAfterEachCallWhateverItWasBefore) {
     }
 }
 
+TEST_F(ShowHide, ChainThatLoopsBackIsDrawnABoundedNumberOfTimes) {
+    HWND a = keep(CreateWindow(10, 10, 100, 100, "A", nullptr));
+    HWND b = keep(CreateWindow(20, 20, 110, 110, "B", a));
+    a->parent = b;
+    Summary shown = logged([&] { EXPECT_EQ(Show(b), b); });
+    Summary hidden = logged([&] { Hide(b); });
+    for (const Summary* s : {&shown, &hidden}) {
+        ASSERT_GE(s->size(), 2u);
+        EXPECT_EQ(s->back(), "show") << "the cursor is shown at the end";
+    }
+    EXPECT_EQ(shown[shown.size() - 4], "W20,20/7") << "b, its own ancestor now, drawn last and inactive";
+    EXPECT_EQ(Mouse.visible, 1);
+}
+
 TEST_F(ShowHide, NullWindowDrawsNothing) {
     EXPECT_EQ(logged([] { EXPECT_EQ(Show(nullptr), nullptr); }), Summary{});
     EXPECT_EQ(logged([] { Hide(nullptr); }), Summary{});
