@@ -351,7 +351,9 @@ TEST(KEWOcalloc, EndsTheProgramWhenTheHeapRunsOut) {
     });
     EXPECT_EQ(r.out, "Not enough memory!\n");
     EXPECT_EQ(r.status, 1) << "signal " << r.signal << ", stderr: " << r.err;
-    EXPECT_EQ(r.err, "graphics off");
+    // Last on standard error (a sanitizer may warn before it): graphics was
+    // already closed when the program ended.
+    EXPECT_TRUE(r.err.ends_with("graphics off")) << r.err;
 }
 
 TEST(KEWOcalloc, GivesZeroFilledBlocks) {
