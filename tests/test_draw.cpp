@@ -58,7 +58,7 @@ std::unique_ptr<Window> window(int16_t x, int16_t y, int16_t x1, int16_t y1, con
 }
 
 // Where the reference rendering of a string goes: a corner no test draws on.
-constexpr int16_t kRefX = 300, kRefY = 440;
+constexpr int16_t kRefX = 300, kRefY = 320;
 
 // Compares the 8-pixel-high cell of `text` at (x, y) with what outtextxy
 // itself draws for it: glyph pixels `ink`, all others `paper`. Returns the
