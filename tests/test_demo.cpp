@@ -162,9 +162,12 @@ TEST(Demo, WithoutMouseKeysEndEachWaitAndNothingIsClicked) {
 
 TEST(Demo, BoxesAreFreedOverManyCycles) {
     TempDir dir;
+    // Both scripts are equally long, so the script's own memory is the same:
+    // the shorter run clicks empty screen where the longer one opens boxes.
     auto cycles = [&](int n) {
         std::string s;
-        for (int i = 0; i < n; ++i) s += std::string(click_bug) + click_ok;
+        for (int i = 0; i < 10000; ++i)
+            s += i < n ? std::string(click_bug) + click_ok : "click 500 400\nclick 500 401\n";
         return run_demo(s + click_exit, dir);
     };
     ChildResult few = cycles(100), many = cycles(10000);
