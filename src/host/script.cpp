@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <sstream>
 
 #include "cp437.h"
@@ -17,8 +18,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A program that never looks at the device a step feeds still gets it once
-// it has polled this often with nothing new.
+// A program that reads only the mouse for a while still gets the next step
+// once it has polled this often with nothing new.
 constexpr int idle_fallback = 64;
 // How long a program may go on once the script has nothing left to give.
 constexpr auto grace = std::chrono::seconds(2);
@@ -26,10 +27,13 @@ constexpr auto grace = std::chrono::seconds(2);
 struct Runner {
     bool loaded = false;
     std::string path;
-    std::vector<Step> steps;
-    std::size_t next = 0;
-    // Consecutive polls that found nothing undelivered, of any kind and per kind.
-    int idle_any = 0, idle_keyboard = 0, idle_mouse = 0;
+    // Read a line at a time as the run goes (the whole file was checked at
+    // start-up), so a long script costs no memory.
+    std::FILE* file = nullptr;
+    int line = 0;
+    std::deque<Step> pending;  // the steps of the line being played
+    // Consecutive polls that found nothing undelivered: all, and keyboard looks.
+    int idle_any = 0, idle_keyboard = 0;
     Clock::time_point wait_until{};
     bool ended = false;  // the last step was taken and the program waits again
     Clock::time_point ended_at{};
@@ -203,19 +207,14 @@ bool gives_input(const Step& s) {
     }
 }
 
-// Two idle polls of the device a step feeds: one alone can be a program
-// emptying the keyboard before it waits, which would eat a key.
-bool due(const Runner& r, const Step& s, bool blocked_on_key) {
+// The program waits for input again once its wait loop has come round to
+// its keyboard look twice with nothing new: a single idle look may be a
+// program emptying the keyboard before it waits (which would eat a key) or
+// one last read after a release. Taken at the keyboard look, a step is
+// then seen by the whole loop.
+bool due(const Runner& r, bool blocked_on_key) {
     if (blocked_on_key) return r.idle_any >= 2;
-    if (r.idle_any >= idle_fallback) return true;
-    switch (s.kind) {
-    case Step::Kind::key: return r.idle_keyboard >= 2;
-    case Step::Kind::move:
-    case Step::Kind::down:
-    case Step::Kind::up:
-    case Step::Kind::press: return r.idle_mouse >= 2;
-    default: return r.idle_any >= 2;
-    }
+    return r.idle_keyboard >= 2 || r.idle_any >= idle_fallback;
 }
 
 std::string where(const Runner& r, const Step& s) {
@@ -269,31 +268,62 @@ void take(Runner& r, const Step& s) {
     }
 }
 
+// One line without its end: 1, or 0 at the end of the file, -1 on an error.
+int read_line(std::FILE* f, std::string& out) {
+    out.clear();
+    int c = 0;
+    while ((c = std::getc(f)) != EOF && c != '\n') out += char(c);
+    if (std::ferror(f)) return -1;
+    if (c == EOF && out.empty()) return 0;
+    if (!out.empty() && out.back() == '\r') out.pop_back();
+    return 1;
+}
+
+// The run reads the file again as it goes: a read error or a line that no
+// longer parses ends it as a bad script would have before it started.
+const Step* upcoming(Runner& r) {
+    std::string raw;
+    while (r.pending.empty() && r.file) {
+        int got = read_line(r.file, raw);
+        if (got == 0) break;
+        ++r.line;
+        std::vector<Step> steps;
+        std::string err = got < 0 ? std::string("cannot read the script: ") + std::strerror(errno)
+                                  : parse_line(raw, r.line, steps);
+        if (!err.empty()) {
+            std::fprintf(stderr, "%s:%d: %s\n", r.path.c_str(), r.line, err.c_str());
+            end_run(exit_bad_setting);
+        }
+        r.pending.assign(steps.begin(), steps.end());
+    }
+    return r.pending.empty() ? nullptr : &r.pending.front();
+}
+
 bool advance(Runner& r, Poll kind, bool blocked_on_key) {
     if (!r.loaded || kind == Poll::driver) return false;
     bool undelivered = kind == Poll::keyboard ? keyboard::waiting() > 0 : mouse::unread();
     if (undelivered) {
-        r.idle_any = r.idle_keyboard = r.idle_mouse = 0;
+        r.idle_any = r.idle_keyboard = 0;
         return false;
     }
     ++r.idle_any;
-    ++(kind == Poll::keyboard ? r.idle_keyboard : r.idle_mouse);
+    if (kind == Poll::keyboard) ++r.idle_keyboard;
     auto now = Clock::now();
     if (now < r.wait_until) return false;
     // Checks and snapshots give nothing, so the step after them may follow
     // in the same poll; a step that gives input is one a poll.
-    while (r.next < r.steps.size()) {
-        const Step& s = r.steps[r.next];
-        if (!due(r, s, blocked_on_key)) return false;
-        ++r.next;
+    while (const Step* next = upcoming(r)) {
+        const Step s = *next;
+        if (!due(r, blocked_on_key)) return false;
+        r.pending.pop_front();
         take(r, s);
         if (gives_input(s)) {
-            r.idle_any = r.idle_keyboard = r.idle_mouse = 0;
+            r.idle_any = r.idle_keyboard = 0;
             return true;
         }
         if (s.kind == Step::Kind::wait) return false;
     }
-    if (r.idle_any < 2) return false;
+    if (!due(r, blocked_on_key)) return false;
     if (!r.ended) {
         r.ended = true;
         r.ended_at = now;
@@ -321,18 +351,30 @@ std::string parse(const std::string& text, const std::string& name, std::vector<
 
 std::string load(const std::string& path) {
     Runner& r = runner();
+    if (r.file) std::fclose(r.file);
     r = Runner{};
-    std::string text;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = std::fopen(path.c_str(), "rbe");
     if (!f) return path + ": cannot read the script: " + std::strerror(errno);
-    char buf[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    int failed = std::ferror(f) ? errno : 0;
-    std::fclose(f);
-    if (failed) return path + ": cannot read the script: " + std::strerror(failed);
-    std::string err = parse(text, path, r.steps);
-    if (!err.empty()) return err;
+    // Every line is checked now, before the program starts.
+    std::string raw;
+    std::vector<Step> steps;
+    int line = 0;
+    for (int got = 0; (got = read_line(f, raw)) != 0;) {
+        if (got < 0) {
+            std::string err = path + ": cannot read the script: " + std::strerror(errno);
+            std::fclose(f);
+            return err;
+        }
+        ++line;
+        steps.clear();
+        std::string err = parse_line(raw, line, steps);
+        if (!err.empty()) {
+            std::fclose(f);
+            return path + ":" + std::to_string(line) + ": " + err;
+        }
+    }
+    std::rewind(f);
+    r.file = f;
     r.path = path;
     r.loaded = true;
     return {};

@@ -1,0 +1,146 @@
+// probe: a small polling program for the host tests. It draws a known
+// picture, then reports on standard output, one line each, what input it
+// sees. PROBE selects how it waits:
+//   events   (default) a busy loop of kbhit and driver reads 3, 5 and 6
+//   getch    blocks in getch; after each key, where the mouse is
+//   waitbtn  the toolkit's WaitBtn, following a left press to its release
+// PROBE_DELAY_MS makes it work that long after every input it sees, as a
+// slow machine would. 'q' ends it; 'p' puts the cursor at (100, 100).
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "kewo/mouse.h"
+#include "pc/conio.h"
+#include "pc/dos.h"
+#include "pc/graphics.h"
+
+static int delay_ms = 0;
+
+static void busy(void) {
+    if (delay_ms > 0) usleep((useconds_t)delay_ms * 1000);
+}
+
+static void driver(uint16_t fn, union REGS* r) {
+    r->x.ax = fn;
+    int86(0x33, r, r);
+}
+
+static void picture(void) {
+    setfillstyle(SOLID_FILL, RED);
+    bar(10, 10, 29, 29);
+    setfillstyle(SOLID_FILL, GREEN);
+    bar(40, 10, 59, 29);
+    setfillstyle(SOLID_FILL, YELLOW);
+    bar(600, 300, 639, 349);
+}
+
+// Reports a key; true when it ends the program.
+static int key(void) {
+    int c = getch();
+    if (c == 0) {
+        printf("key 0 %d\n", getch());
+    } else {
+        printf("key %d\n", c);
+    }
+    fflush(stdout);
+    if (c == 'p') {
+        union REGS r;
+        memset(&r, 0, sizeof r);
+        r.x.cx = 100;
+        r.x.dx = 100;
+        driver(4, &r);
+    }
+    return c == 'q';
+}
+
+static void events(void) {
+    int last_x = -1, last_y = -1, last_b = -1;
+    for (;;) {
+        if (kbhit()) {
+            if (key()) return;
+            busy();
+        }
+        union REGS r;
+        memset(&r, 0, sizeof r);
+        driver(3, &r);
+        if (r.x.cx != last_x || r.x.dx != last_y || r.x.bx != last_b) {
+            last_x = r.x.cx;
+            last_y = r.x.dx;
+            last_b = r.x.bx;
+            printf("at %d %d %d\n", last_x, last_y, last_b);
+            fflush(stdout);
+            busy();
+        }
+        for (uint16_t fn = 5; fn <= 6; ++fn)
+            for (uint16_t b = 0; b < 3; ++b) {
+                memset(&r, 0, sizeof r);
+                r.x.bx = b;
+                driver(fn, &r);
+                if (r.x.bx == 0) continue;
+                printf("%s %d %d %d\n", fn == 5 ? "press" : "release", b, r.x.cx, r.x.dx);
+                fflush(stdout);
+                busy();
+            }
+    }
+}
+
+static void blocking(void) {
+    for (;;) {
+        if (key()) return;
+        union REGS r;
+        memset(&r, 0, sizeof r);
+        driver(3, &r);
+        printf("at %d %d %d\n", r.x.cx, r.x.dx, r.x.bx);
+        fflush(stdout);
+        busy();
+    }
+}
+
+static void waitbtn(void) {
+    OpenMouse();
+    ShowMouse();
+    for (;;) {
+        int c = WaitBtn();
+        if (Mouse.lefthit) {
+            printf("hit %d %d\n", Mouse.x, Mouse.y);
+            busy();
+            while (Mouse.leftdn) ReadMouseDown();
+            ReadMouseUp();
+            printf("up %d %d\n", Mouse.x, Mouse.y);
+        } else {
+            printf("key %d\n", c);
+        }
+        fflush(stdout);
+        busy();
+        if (c == 'q') return;
+    }
+}
+
+int main(void) {
+    const char* mode = getenv("PROBE");
+    const char* delay = getenv("PROBE_DELAY_MS");
+    if (delay) delay_ms = atoi(delay);
+    int16_t gd = DETECT, gm = 0;
+    registerbgidriver(EGAVGA_driver);
+    initgraph(&gd, &gm, "");
+    picture();
+    union REGS r;
+    memset(&r, 0, sizeof r);
+    if (!mode || strcmp(mode, "events") == 0) {
+        driver(0, &r);
+        driver(1, &r);
+        events();
+    } else if (strcmp(mode, "getch") == 0) {
+        blocking();
+    } else if (strcmp(mode, "waitbtn") == 0) {
+        waitbtn();
+    } else {
+        fprintf(stderr, "PROBE: '%s' is not one of events, getch, waitbtn\n", mode);
+        closegraph();
+        return 2;
+    }
+    closegraph();
+    return 0;
+}
