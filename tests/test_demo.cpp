@@ -25,12 +25,12 @@ struct TempDir {
 };
 
 ChildResult run_demo(const std::string& script, const TempDir& dir,
-                     std::vector<std::string> env = {}) {
+                     std::vector<std::string> env = {}, bool fixed_layout = false) {
     std::string file = dir.path + "/run.script";
     std::ofstream(file) << script;
     env.push_back("KEWO_VIDEO=headless");
     env.push_back("KEWO_SCRIPT=" + file);
-    return kewotest::run_program(demo, env, 600);
+    return kewotest::run_program(demo, env, 600, fixed_layout);
 }
 
 std::string slurp(const std::string& path) {
@@ -168,13 +168,13 @@ TEST(Demo, BoxesAreFreedOverManyCycles) {
         std::string s;
         for (int i = 0; i < 10000; ++i)
             s += i < n ? std::string(click_bug) + click_ok : "click 500 400\nclick 500 401\n";
-        return run_demo(s + click_exit, dir);
+        return run_demo(s + click_exit, dir, {}, true);
     };
     ChildResult few = cycles(100), many = cycles(10000);
     ASSERT_EQ(few.status, 0) << few.err;
     ASSERT_EQ(many.status, 0) << many.err;
     // A leaked box is over 20 KB: 10,000 of them could not hide in a few pages.
-    EXPECT_LE(many.maxrss_kb - few.maxrss_kb, 64) << few.maxrss_kb << " KB after 100, "
+    EXPECT_LE(many.maxrss_kb - few.maxrss_kb, 5 * 4) << few.maxrss_kb << " KB after 100, "
                                                   << many.maxrss_kb << " KB after 10000";
 }
 

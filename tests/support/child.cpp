@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,7 +77,7 @@ ChildResult run_child(const std::function<void()>& body, int timeout_s) {
 }
 
 ChildResult run_program(const std::string& path, const std::vector<std::string>& env,
-                        int timeout_s) {
+                        int timeout_s, bool fixed_layout) {
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) return {};
     std::fflush(nullptr);
@@ -89,6 +90,7 @@ ChildResult run_program(const std::string& path, const std::vector<std::string>&
         int devnull = open("/dev/null", O_RDONLY);
         dup2(devnull, 0);
         for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+        if (fixed_layout) personality(ADDR_NO_RANDOMIZE);
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

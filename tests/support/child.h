@@ -21,8 +21,9 @@ struct ChildResult {
 ChildResult run_child(const std::function<void()>& body, int timeout_s = 30);
 
 // Runs a program with extra environment entries ("NAME=value") and standard
-// input closed, capturing its output the same way.
+// input closed, capturing its output the same way. `fixed_layout` turns
+// address-space randomisation off for it, so peak memory repeats exactly.
 ChildResult run_program(const std::string& path, const std::vector<std::string>& env,
-                        int timeout_s = 60);
+                        int timeout_s = 60, bool fixed_layout = false);
 
 }  // namespace kewotest
