@@ -46,7 +46,7 @@ void check_pixel(int16_t x, int16_t y) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    kewofuzz::use_headless_host();
+    kewofuzz::use_quiet_host();
     return 0;
 }
 

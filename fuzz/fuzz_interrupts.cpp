@@ -126,7 +126,7 @@ void vectors(Reader& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    kewofuzz::use_headless_host();
+    kewofuzz::use_quiet_host();
     return 0;
 }
 

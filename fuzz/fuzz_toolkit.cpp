@@ -208,7 +208,7 @@ struct Session {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    kewofuzz::use_headless_host();
+    kewofuzz::use_quiet_host();
     return 0;
 }
 

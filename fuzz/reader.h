@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "pc/machine.h"
@@ -46,13 +48,26 @@ private:
     const uint8_t* end_;
 };
 
-// The PC boots from a constructor, before LLVMFuzzerInitialize; whatever
-// KEWO_VIDEO said then, the targets run on the headless host.
-inline void use_headless_host() {
+// The PC boots from a constructor, before LLVMFuzzerInitialize, so the
+// host is replaced rather than chosen by KEWO_VIDEO. The headless host rests
+// after a run of idle polls, which every driver request here is; this one
+// never rests, so inputs run at full speed and alike whatever the clock says.
+class QuietHost final : public pc::Host {
+public:
+    const char* name() const override { return "fuzz"; }
+    void open(int, int) override {}
+    void close() override {}
+    void poll(pc::Poll) override {}
+    void wait_key() override {
+        // Nothing would ever type the key: a hang, reported as a crash.
+        std::fprintf(stderr, "fuzz: getch waits for a key that never comes\n");
+        std::abort();
+    }
+};
+
+inline void use_quiet_host() {
     setenv("KEWO_VIDEO", "headless", 1);
-    pc::Settings s = pc::settings();
-    s.video = "headless";
-    pc::set_host(pc::make_host(s));
+    pc::set_host(std::make_unique<QuietHost>());
 }
 
 }  // namespace kewofuzz
