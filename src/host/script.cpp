@@ -309,7 +309,11 @@ bool advance(Runner& r, Poll kind, bool blocked_on_key) {
     ++r.idle_any;
     if (kind == Poll::keyboard) ++r.idle_keyboard;
     auto now = Clock::now();
-    if (now < r.wait_until) return false;
+    if (now < r.wait_until) {
+        // The loop is judged afresh after a wait, as after any step.
+        r.idle_any = r.idle_keyboard = 0;
+        return false;
+    }
     // Checks and snapshots give nothing, so the step after them may follow
     // in the same poll; a step that gives input is one a poll.
     while (const Step* next = upcoming(r)) {
