@@ -161,6 +161,9 @@ TEST(Demo, WithoutMouseKeysEndEachWaitAndNothingIsClicked) {
 }
 
 TEST(Demo, BoxesAreFreedOverManyCycles) {
+#ifdef KEWO_SANITIZED
+    GTEST_SKIP() << "the sanitizer holds freed memory back, so peak memory says nothing here";
+#endif
     TempDir dir;
     // Both scripts are equally long, so the script's own memory is the same:
     // the shorter run clicks empty screen where the longer one opens boxes.
