@@ -41,11 +41,11 @@ inline void prescale_size(int sw, int sh, Rect shown, int& pw, int& ph) {
 
 inline int floor_div(long a, long b) { return int(a >= 0 ? a / b : -((-a + b - 1) / b)); }
 
-// The screen pixel under a window point; outside the screen when the point
-// is in the border around the picture (the driver clamps it).
+// The screen pixel under the middle of a window pixel; outside the screen
+// when the point is in the border around the picture (the driver clamps it).
 inline void to_screen(Rect shown, int sw, int sh, int wx, int wy, int& sx, int& sy) {
-    sx = shown.w > 0 ? floor_div(long(wx - shown.x) * sw, shown.w) : 0;
-    sy = shown.h > 0 ? floor_div(long(wy - shown.y) * sh, shown.h) : 0;
+    sx = shown.w > 0 ? floor_div((2L * (wx - shown.x) + 1) * sw, 2L * shown.w) : 0;
+    sy = shown.h > 0 ? floor_div((2L * (wy - shown.y) + 1) * sh, 2L * shown.h) : 0;
 }
 
 // The window point at the middle of a screen pixel.

@@ -34,6 +34,9 @@ static void picture(void) {
     bar(40, 10, 59, 29);
     setfillstyle(SOLID_FILL, YELLOW);
     bar(600, 300, 639, 349);
+    // One-pixel stripes, to see every row shown equally tall.
+    setcolor(WHITE);
+    for (int16_t y = 200; y < 220; y += 2) line(200, y, 239, y);
 }
 
 // Reports a key; true when it ends the program.

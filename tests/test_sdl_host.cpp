@@ -1,0 +1,460 @@
+// The SDL2 host in a real window: the test starts its own X server (Xvfb),
+// runs the probe program in it, drives the pointer and keys with xdotool
+// and reads the window's pixels back. Also the picture's geometry, and the
+// choice of host when there is no display.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child.h"
+#include "host/view.h"
+#include "pc/machine.h"
+
+// Last: Xlib defines macros (None, Bool, ...) that other headers use as names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using kewotest::ChildResult;
+using pc::hosts::Rect;
+
+const std::string probe = std::string(KEWO_TEST_BINARY_DIR) + "/tests/programs/probe";
+
+// ------------------------------------------------------------------ geometry
+
+TEST(HostView, PictureFitsCentredIn43) {
+    struct Case {
+        int ow, oh;
+        Rect want;
+    };
+    const Case cases[] = {
+        {1280, 960, {0, 0, 1280, 960}},   {640, 480, {0, 0, 640, 480}},
+        {1500, 960, {110, 0, 1280, 960}}, {1280, 1200, {0, 120, 1280, 960}},
+        {641, 481, {0, 0, 641, 481}},     {3, 1, {1, 0, 1, 1}},
+        {0, 480, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pc::hosts::fit(c.ow, c.oh), c.want) << c.ow << "x" << c.oh;
+}
+
+TEST(HostView, WindowPointsMapToScreenPixelsAndBack) {
+    struct Case {
+        int sw, sh, ow, oh;
+    };
+    const Case cases[] = {
+        {640, 480, 1280, 960}, {640, 350, 1280, 960}, {640, 350, 640, 480},
+        {640, 480, 1500, 1000}, {640, 350, 5120, 3840},
+    };
+    for (const Case& c : cases) {
+        Rect r = pc::hosts::fit(c.ow, c.oh);
+        for (int sy = 0; sy < c.sh; ++sy)
+            for (int sx : {0, 1, 319, 638, 639}) {
+                int wx = 0, wy = 0, bx = 0, by = 0;
+                pc::hosts::to_window(r, c.sw, c.sh, sx, sy, wx, wy);
+                pc::hosts::to_screen(r, c.sw, c.sh, wx, wy, bx, by);
+                ASSERT_EQ(bx, sx) << c.sw << "x" << c.sh << " in " << c.ow << "x" << c.oh;
+                ASSERT_EQ(by, sy) << c.sw << "x" << c.sh << " in " << c.ow << "x" << c.oh;
+            }
+        // The border around the picture lies off the screen; the driver clamps.
+        int bx = 0, by = 0;
+        pc::hosts::to_screen(r, c.sw, c.sh, r.x - 1, r.y + r.h, bx, by);
+        EXPECT_LT(bx, 0);
+        EXPECT_GE(by, c.sh);
+    }
+}
+
+TEST(HostView, EgaRowsArePrescaledWholeBeforeTheSmoothStep) {
+    struct Case {
+        int sw, sh;
+        Rect shown;
+        int pw, ph;
+    };
+    const Case cases[] = {
+        {640, 350, {0, 0, 1280, 960}, 1280, 1050},
+        {640, 350, {0, 0, 640, 480}, 640, 700},
+        {640, 480, {0, 0, 1280, 960}, 1280, 960},
+        {640, 480, {0, 0, 1300, 975}, 1920, 1440},
+    };
+    for (const Case& c : cases) {
+        int pw = 0, ph = 0;
+        pc::hosts::prescale_size(c.sw, c.sh, c.shown, pw, ph);
+        EXPECT_EQ(pw, c.pw) << c.sh << " rows in " << c.shown.w << "x" << c.shown.h;
+        EXPECT_EQ(ph, c.ph) << c.sh << " rows in " << c.shown.w << "x" << c.shown.h;
+    }
+}
+
+// ------------------------------------------------------------------ choice
+
+TEST(HostChoice, WithoutDisplay) {
+    std::vector<std::string> base = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11",
+                                     "PROBE=getch"};
+    char tmpl[] = "/tmp/kewo-choice-XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    std::string script = dir + "/q.script";
+    std::ofstream(script) << "key q\n";
+
+    auto chosen = base;
+    chosen.push_back("KEWO_VIDEO=");
+    chosen.push_back("KEWO_SCRIPT=" + script);
+    ChildResult r = kewotest::run_program(probe, chosen);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "key 113\n");
+    EXPECT_NE(r.err.find("running headless"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+
+    auto forced = base;
+    forced.push_back("KEWO_VIDEO=sdl");
+    r = kewotest::run_program(probe, forced);
+    EXPECT_EQ(r.status, pc::exit_bad_setting);
+    EXPECT_EQ(r.err.rfind("KEWO_VIDEO=sdl: cannot open a display", 0), 0u) << r.err;
+    EXPECT_EQ(r.out, "");
+    std::system(("rm -rf " + dir).c_str());
+}
+
+// ------------------------------------------------------------------ in a window
+
+std::string sh(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[512];
+        std::size_t n = 0;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+bool installed(const char* tool) {
+    return sh(std::string("command -v ") + tool + " 2>/dev/null").size() > 0;
+}
+
+// One X server for the whole file, on a display number it picks itself.
+class InWindow : public ::testing::Test {
+protected:
+    static inline pid_t xvfb = -1;
+    static inline Display* x = nullptr;
+
+    static void SetUpTestSuite() {
+        if (!installed("Xvfb") || !installed("xdotool")) return;
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        xvfb = fork();
+        if (xvfb == 0) {
+            close(fds[0]);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2048x1600x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (::poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) return;
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        x = XOpenDisplay(nullptr);
+    }
+
+    static void TearDownTestSuite() {
+        if (x) XCloseDisplay(x);
+        x = nullptr;
+        if (xvfb > 0) {
+            kill(xvfb, SIGTERM);
+            waitpid(xvfb, nullptr, 0);
+        }
+        xvfb = -1;
+        unsetenv("DISPLAY");
+    }
+
+    void SetUp() override {
+        if (!installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+        if (!installed("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+        ASSERT_NE(x, nullptr) << "Xvfb did not start";
+    }
+};
+
+// The probe in a window, ended by typing q (or killed if the test bailed out).
+class Session {
+public:
+    explicit Session(std::vector<std::string> env) {
+        env.push_back("KEWO_VIDEO=sdl");
+        env.push_back("KEWO_SCRIPT=");
+        thread_ = std::thread([this, env] { result_ = kewotest::run_program(probe, env, 60); });
+        std::string id = sh("timeout 20 xdotool search --sync --onlyvisible --name '^probe$' 2>/dev/null");
+        win_ = std::strtoul(id.c_str(), nullptr, 10);
+        if (win_) sh("xdotool windowfocus --sync " + std::to_string(win_));
+    }
+    ~Session() {
+        if (thread_.joinable()) {
+            if (win_) sh("xdotool windowkill " + std::to_string(win_) + " 2>/dev/null");
+            thread_.join();
+        }
+    }
+    unsigned long window() const { return win_; }
+    void xdotool(const std::string& args) { sh("xdotool " + args); }
+    const ChildResult& finish() {
+        xdotool("key q");
+        return wait();
+    }
+    const ChildResult& wait() {
+        thread_.join();
+        return result_;
+    }
+
+private:
+    std::thread thread_;
+    ChildResult result_;
+    unsigned long win_ = 0;
+};
+
+struct Grab {
+    int w = 0, h = 0;
+    std::vector<uint32_t> rgb;
+    uint32_t at(int px, int py) const { return rgb[std::size_t(py) * w + px]; }
+};
+
+Grab grab(Display* x, unsigned long win) {
+    Grab g;
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(x, win, &a)) return g;
+    XImage* img = XGetImage(x, win, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    if (!img) return g;
+    g.w = a.width;
+    g.h = a.height;
+    g.rgb.resize(std::size_t(g.w) * g.h);
+    for (int py = 0; py < g.h; ++py)
+        for (int px = 0; px < g.w; ++px)
+            g.rgb[std::size_t(py) * g.w + px] = uint32_t(XGetPixel(img, px, py)) & 0xFFFFFF;
+    XDestroyImage(img);
+    return g;
+}
+
+// The window shows what it will: the picture, once the host presented it.
+template <class Ready>
+Grab grab_when(Display* x, unsigned long win, Ready ready) {
+    Grab g;
+    for (int i = 0; i < 200; ++i) {
+        g = grab(x, win);
+        if (g.w > 0 && ready(g)) return g;
+        usleep(20000);
+    }
+    return g;
+}
+
+TEST_F(InWindow, OfTheDocumentedSizeAndTitle) {
+    struct Case {
+        const char* adapter;
+        const char* scale;  // empty: the default
+        int w, h;
+    };
+    const Case cases[] = {
+        {"vga", "", 1280, 960}, {"ega", "", 1280, 960}, {"vga", "1", 640, 480}, {"ega", "3", 1920, 1440},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> env = {std::string("KEWO_ADAPTER=") + c.adapter};
+        if (*c.scale) env.push_back(std::string("KEWO_SCALE=") + c.scale);
+        Session s(env);
+        ASSERT_NE(s.window(), 0u) << c.adapter << " " << c.scale << ": no window titled probe";
+        XWindowAttributes a{};
+        ASSERT_TRUE(XGetWindowAttributes(x, s.window(), &a));
+        EXPECT_EQ(a.width, c.w) << c.adapter << " scale " << c.scale;
+        EXPECT_EQ(a.height, c.h) << c.adapter << " scale " << c.scale;
+        const ChildResult& r = s.finish();
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+}
+
+TEST_F(InWindow, PointerReachesTheDriverAsScreenPixels) {
+    struct Case {
+        const char* adapter;
+        int wx, wy, button;   // window point, xdotool button (1 left, 2 middle, 3 right)
+        const char* press;    // what the probe reports
+    };
+    const Case cases[] = {
+        {"vga", 201, 101, 1, "press 0 100 50"},
+        {"vga", 1279, 959, 3, "press 1 639 479"},
+        {"vga", 0, 1, 2, "press 2 0 0"},
+        {"ega", 640, 480, 1, "press 0 320 175"},
+        {"ega", 3, 959, 3, "press 1 1 349"},
+        {"ega", 1279, 2, 2, "press 2 639 0"},
+    };
+    for (const char* adapter : {"vga", "ega"}) {
+        Session s({std::string("KEWO_ADAPTER=") + adapter});
+        ASSERT_NE(s.window(), 0u);
+        std::string want;
+        for (const Case& c : cases) {
+            if (std::string(c.adapter) != adapter) continue;
+            s.xdotool("mousemove --window " + std::to_string(s.window()) + " " + std::to_string(c.wx) +
+                      " " + std::to_string(c.wy) + " click " + std::to_string(c.button));
+            want += std::string(c.press) + "\n";
+        }
+        const ChildResult& r = s.finish();
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::string got;
+        for (std::size_t at = 0; (at = r.out.find("press", at)) != std::string::npos;) {
+            std::size_t end = r.out.find('\n', at);
+            got += r.out.substr(at, end - at + 1);
+            at = end;
+        }
+        EXPECT_EQ(got, want) << adapter << ":\n" << r.out;
+    }
+}
+
+TEST_F(InWindow, KeysReachGetchAsPcCodes) {
+    Session s({});
+    ASSERT_NE(s.window(), 0u);
+    s.xdotool("type 'a1 '");
+    s.xdotool("key Return Escape BackSpace Tab ctrl+z Up Left F1 F12 Home Delete Next");
+    const ChildResult& r = s.finish();
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string keys;
+    for (std::size_t at = 0; (at = r.out.find("key", at)) != std::string::npos;) {
+        std::size_t end = r.out.find('\n', at);
+        keys += r.out.substr(at + 4, end - at - 4) + ",";
+        at = end;
+    }
+    EXPECT_EQ(keys, "97,49,32,13,27,8,9,26,0 72,0 75,0 59,0 134,0 71,0 83,0 81,113,");
+}
+
+// The program moves the cursor (driver function 4): the host pointer follows.
+TEST_F(InWindow, HostPointerFollowsTheProgram) {
+    Session s({});
+    ASSERT_NE(s.window(), 0u);
+    s.xdotool("mousemove --window " + std::to_string(s.window()) + " 600 600");
+    s.xdotool("key p");
+    int wx = -1, wy = -1;
+    for (int i = 0; i < 200 && !(wx == 201 && wy == 201); ++i) {
+        Window root, child;
+        int rx, ry;
+        unsigned mask;
+        XQueryPointer(x, s.window(), &root, &child, &rx, &ry, &wx, &wy, &mask);
+        usleep(20000);
+    }
+    EXPECT_EQ(wx, 201);
+    EXPECT_EQ(wy, 201);
+    const ChildResult& r = s.finish();
+    EXPECT_NE(r.out.find("key 112\nat 100 100 0\n"), std::string::npos) << r.out;
+}
+
+std::vector<uint32_t> read_png(const std::string& path, int& w, int& h) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    std::vector<uint32_t> rgb;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return rgb;
+    img.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, bytes.data(), 0, nullptr)) return rgb;
+    w = int(img.width);
+    h = int(img.height);
+    for (std::size_t i = 0; i + 2 < bytes.size(); i += 3)
+        rgb.push_back(uint32_t(bytes[i]) << 16 | uint32_t(bytes[i + 1]) << 8 | bytes[i + 2]);
+    return rgb;
+}
+
+// Print Screen saves the screen with the cursor; the window must show the
+// same pixels, each screen pixel's middle in the window holding its colour,
+// the cursor included (drawn into the frame, not into the PC's screen).
+TEST_F(InWindow, WindowShowsTheScreenAndCursorAsSnapshotted) {
+    for (const char* adapter : {"vga", "ega"}) {
+        char tmpl[] = "/tmp/kewo-snap-XXXXXX";
+        std::string dir = mkdtemp(tmpl);
+        char here[4096];
+        ASSERT_NE(getcwd(here, sizeof here), nullptr);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        Session s({std::string("KEWO_ADAPTER=") + adapter});
+        ASSERT_EQ(chdir(here), 0);
+        ASSERT_NE(s.window(), 0u);
+        int sw = 640, sh = std::string(adapter) == "ega" ? 350 : 480;
+        Rect shown = pc::hosts::fit(1280, 960);
+        // The cursor goes over the red square: its white body at (14, 16).
+        int cx = 0, cy = 0;
+        pc::hosts::to_window(shown, sw, sh, 12, 12, cx, cy);
+        s.xdotool("mousemove --window " + std::to_string(s.window()) + " " + std::to_string(cx) +
+                  " " + std::to_string(cy));
+        int bx = 0, by = 0;
+        pc::hosts::to_window(shown, sw, sh, 14, 16, bx, by);
+        Grab g = grab_when(x, s.window(), [&](const Grab& g) { return g.at(bx, by) == 0xFFFFFF; });
+        s.xdotool("key Print");
+        std::string snap = dir + "/kewo-snap-000.png";
+        for (int i = 0; i < 200 && access(snap.c_str(), F_OK) != 0; ++i) usleep(20000);
+        const ChildResult& r = s.finish();
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("kewo-snap-000.png"), std::string::npos) << r.err;
+        int pw = 0, ph = 0;
+        std::vector<uint32_t> px = read_png(snap, pw, ph);
+        std::system(("rm -rf " + dir).c_str());
+        ASSERT_EQ(pw, sw) << adapter;
+        ASSERT_EQ(ph, sh) << adapter;
+        ASSERT_EQ(g.w, 1280);
+        ASSERT_EQ(g.h, 960);
+        EXPECT_EQ(px[16 * sw + 14], 0xFFFFFFu) << adapter << ": the snapshot has the cursor";
+        int wrong = 0;
+        for (int y = 0; y < sh; ++y)
+            for (int xx = 0; xx < sw; ++xx) {
+                int wx = 0, wy = 0;
+                pc::hosts::to_window(shown, sw, sh, xx, y, wx, wy);
+                if (g.at(wx, wy) != px[std::size_t(y) * sw + xx] && ++wrong <= 5)
+                    ADD_FAILURE() << adapter << ": screen (" << xx << ", " << y << ") is "
+                                  << std::hex << px[std::size_t(y) * sw + xx] << ", window ("
+                                  << std::dec << wx << ", " << wy << ") shows " << std::hex
+                                  << g.at(wx, wy);
+            }
+        EXPECT_EQ(wrong, 0) << adapter;
+    }
+}
+
+// EGA rows come out evenly: the probe's one-pixel white stripes (screen
+// rows 200, 202, ... 218) each cover the same window height, 960 / 350 of a
+// row, where stretching by repeating rows would make some 2 and some 3 tall.
+TEST_F(InWindow, EgaRowsAreEvenlyTall) {
+    Session s({"KEWO_ADAPTER=ega"});
+    ASSERT_NE(s.window(), 0u);
+    Grab g = grab_when(x, s.window(), [](const Grab& g) { return g.at(1270, 950) == 0xFFFF55; });
+    s.finish();
+    ASSERT_EQ(g.h, 960);
+    const double height = 960.0 / 350;
+    for (int row = 200; row < 220; row += 2) {
+        // The window rows from half a black row above to half one below,
+        // weighted by how white they are.
+        double covered = 0;
+        int from = int((row - 0.5) * height), to = int((row + 1.5) * height);
+        for (int wy = from; wy <= to; ++wy) covered += (g.at(440, wy) & 0xFF) / 255.0;
+        EXPECT_NEAR(covered, height, 0.2) << "screen row " << row;
+    }
+}
+
+TEST_F(InWindow, ClosingTheWindowEndsTheProgramWithStatusZero) {
+    Session s({});
+    ASSERT_NE(s.window(), 0u);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = s.window();
+    e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, s.window(), False, NoEventMask, &e);
+    XFlush(x);
+    const ChildResult& r = s.wait();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("key"), std::string::npos) << r.out;
+}
+
+}  // namespace
