@@ -193,9 +193,10 @@ protected:
 // The probe in a window, ended by typing q (or killed if the test bailed out).
 class Session {
 public:
-    explicit Session(std::vector<std::string> env) {
-        env.push_back("KEWO_VIDEO=sdl");
-        env.push_back("KEWO_SCRIPT=");
+    // Entries of `extra` come last, so they win over these defaults.
+    explicit Session(const std::vector<std::string>& extra) {
+        std::vector<std::string> env = {"KEWO_VIDEO=sdl", "KEWO_SCRIPT="};
+        env.insert(env.end(), extra.begin(), extra.end());
         thread_ = std::thread([this, env] { result_ = kewotest::run_program(probe, env, 60); });
         std::string id = sh("timeout 20 xdotool search --sync --onlyvisible --name '^probe$' 2>/dev/null");
         win_ = std::strtoul(id.c_str(), nullptr, 10);
@@ -268,7 +269,8 @@ TEST_F(InWindow, OfTheDocumentedSizeAndTitle) {
         {"vga", "", 1280, 960}, {"ega", "", 1280, 960}, {"vga", "1", 640, 480}, {"ega", "3", 1920, 1440},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> env = {std::string("KEWO_ADAPTER=") + c.adapter};
+        // With a display the window is also the host chosen by default.
+        std::vector<std::string> env = {std::string("KEWO_ADAPTER=") + c.adapter, "KEWO_VIDEO="};
         if (*c.scale) env.push_back(std::string("KEWO_SCALE=") + c.scale);
         Session s(env);
         ASSERT_NE(s.window(), 0u) << c.adapter << " " << c.scale << ": no window titled probe";
@@ -278,7 +280,31 @@ TEST_F(InWindow, OfTheDocumentedSizeAndTitle) {
         EXPECT_EQ(a.height, c.h) << c.adapter << " scale " << c.scale;
         const ChildResult& r = s.finish();
         EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
     }
+}
+
+// A wider window: the picture keeps its shape, centred between black
+// borders, and the pointer still lands on the pixel under it.
+TEST_F(InWindow, ResizedWindowKeepsThePictureCentred) {
+    Session s({});
+    ASSERT_NE(s.window(), 0u);
+    s.xdotool("windowsize --sync " + std::to_string(s.window()) + " 1600 960");
+    // The red square's middle, screen (20, 20), is now 160 pixels further right.
+    Grab g = grab_when(x, s.window(), [](const Grab& g) {
+        return g.w == 1600 && g.at(160 + 41, 41) == 0xAA0000;
+    });
+    ASSERT_EQ(g.w, 1600);
+    EXPECT_EQ(g.at(41, 41), 0x000000u);
+    EXPECT_EQ(g.at(159, 20), 0x000000u);   // the border, left of the green square's row
+    EXPECT_EQ(g.at(160 + 91, 41), 0x00AA00u);
+    EXPECT_EQ(g.at(1440 + 10, 650), 0x000000u);   // right of the yellow bar: border
+    EXPECT_EQ(g.at(1440 - 10, 650), 0xFFFF55u);
+    s.xdotool("mousemove --window " + std::to_string(s.window()) + " 361 101 click 1");
+    s.xdotool("mousemove --window " + std::to_string(s.window()) + " 10 500 click 1");
+    const ChildResult& r = s.finish();
+    EXPECT_NE(r.out.find("press 0 100 50\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("press 0 0 250\n"), std::string::npos) << r.out;
 }
 
 TEST_F(InWindow, PointerReachesTheDriverAsScreenPixels) {
