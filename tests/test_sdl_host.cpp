@@ -284,6 +284,21 @@ TEST_F(InWindow, OfTheDocumentedSizeAndTitle) {
     }
 }
 
+// A script drives a program in a window as it does a headless one.
+TEST_F(InWindow, ScriptsDriveTheWindowToo) {
+    char tmpl[] = "/tmp/kewo-sdl-script-XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    std::string script = dir + "/s.script";
+    std::ofstream(script) << "click 20 21\nexpect 15 15 4\nexpect 15 15 2\n";
+    ChildResult r = kewotest::run_program(probe, {"KEWO_VIDEO=sdl", "KEWO_SCRIPT=" + script});
+    std::system(("rm -rf " + dir).c_str());
+    EXPECT_EQ(r.status, pc::exit_expect_failed) << r.err;
+    EXPECT_NE(r.out.find("press 0 20 21\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("s.script:3: expect 15 15: found colour 4, expected colour 2"),
+              std::string::npos)
+        << r.err;
+}
+
 // A wider window: the picture keeps its shape, centred between black
 // borders, and the pointer still lands on the pixel under it.
 TEST_F(InWindow, ResizedWindowKeepsThePictureCentred) {

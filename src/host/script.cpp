@@ -257,6 +257,11 @@ void take(Runner& r, const Step& s) {
         break;
     case Step::Kind::wait: r.wait_until = Clock::now() + std::chrono::milliseconds(s.ms); break;
     case Step::Kind::snap:
+        if (!screen().on) {
+            std::fprintf(stderr, "%ssnap %s: graphics mode is off\n", where(r, s).c_str(),
+                         s.file.c_str());
+            end_run(exit_bad_setting);
+        }
         if (!save_png(s.file, true)) {
             std::fprintf(stderr, "%scannot write the snapshot '%s'\n", where(r, s).c_str(),
                          s.file.c_str());
