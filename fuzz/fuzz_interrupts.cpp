@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "devices.h"
+#include "kewo/ems.h"
 #include "pc/dos.h"
 #include "pc/graphics.h"
 #include "pc/machine.h"
@@ -136,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memset(own, 0, sizeof own);
     for (std::size_t i = 0; i < 64 && i < size; ++i) own[i] = data[i];
     while (!in.empty()) {
-        switch (in.u8() % 10) {
+        switch (in.u8() % 11) {
         case 0: case 1: issue(in, false); break;
         case 2: case 3: issue(in, true); break;
         case 4: { int x = in.i32(); pc::mouse::move(x, in.i32()); break; }
@@ -148,6 +149,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)c;
             (void)pc::mouse::buttons();
             (void)pc::mouse::unread();
+            break;
+        }
+        case 9: {
+            // The toolkit's side of 67h, over whatever the vectors hold now.
+            int16_t a = in.i16(), b = in.i16(), c = in.i16();
+            switch (in.u8() % 7) {
+            case 0: (void)EMSbaseaddress(); break;
+            case 1: (void)EMSversion(); break;
+            case 2: (void)EMSstatus(); break;
+            case 3: (void)EMSpages(); break;
+            case 4: (void)EMSalloc(a); break;
+            case 5: (void)EMSfree(a); break;
+            default: (void)EMSmap(a, b, c); break;
+            }
             break;
         }
         default:

@@ -47,6 +47,10 @@ struct Session {
     Gate& gate;
     std::vector<HWND> windows;   // in creation order; parents come first
     bool opened = false;
+    // A parent chain looped by poke() is drawn 256 levels deep on every
+    // Show; a few such calls per input keep each run well inside the
+    // timeout without losing any order of calls.
+    int shows_left = 8;
 
     HWND pick() {
         if (windows.empty()) return nullptr;
@@ -86,7 +90,7 @@ struct Session {
         HWND w = pick();
         if (!w) return;
         int16_t v = in.i16();
-        switch (in.u8() % 12) {
+        switch (in.u8() % 13) {
         case 0: w->t = v; break;
         case 1: w->b = v; break;
         case 2: w->c = v; break;
@@ -97,7 +101,8 @@ struct Session {
         case 7: w->x = v; break;
         case 8: w->y1 = v; break;
         case 9: std::memset(w->title, in.u8(), sizeof w->title); break;   // no NUL at all
-        case 10: std::memset(w->Button[in.u8() % KEWO_SLOTS].txt, in.u8(), KEWO_TEXT); break;
+        case 10: w->parent = pick(); break;   // itself or a later one: a loop
+        case 11: std::memset(w->Button[in.u8() % KEWO_SLOTS].txt, in.u8(), KEWO_TEXT); break;
         default: std::memset(w->Text[in.u8() % KEWO_SLOTS].txt, in.u8(), KEWO_TEXT); break;
         }
     }
@@ -175,8 +180,8 @@ struct Session {
         switch (in.u8() % 16) {
         case 0: case 1: create_window(); break;
         case 2: case 3: create_control(in.u8()); break;
-        case 4: Show(pick()); break;
-        case 5: Hide(pick()); break;
+        case 4: if (shows_left > 0) --shows_left, Show(pick()); break;
+        case 5: if (shows_left > 0) --shows_left, Hide(pick()); break;
         case 6: DrawWindow(pick()); break;
         case 7: draw_record(in.u8()); break;
         case 8: poll_clicks(true); break;

@@ -148,8 +148,9 @@ write("fuzz_interrupts", "mouse",
 write("fuzz_interrupts", "ems",
       call(EMS, 0x4000) + call(EMS, 0x4100) + call(EMS, 0x4200) + call(EMS, 0x4300, bx=4)
       + call(EMS, 0x4401, bx=3, dx=1) + u8(6) + i16(0x4000) + u8(2) + call(EMS, 0x4500, dx=1)
-      + call(EMS, 0x4600) + call(EMS, 0x4700) + call(EMS, 0x4300, bx=0))
+      + call(EMS, 0x4600) + call(EMS, 0x4700) + call(EMS, 0x4300, bx=0)
+      + b"".join(u8(9) + i16(2) + i16(1) + i16(0) + u8(k) for k in range(7)))
 write("fuzz_interrupts", "dos",
       call(DOS, 0x3533) + call_seg(DOS, 0x2560, u8(0) + u8(2), dx=0x30) + u8(7) + u8(1) + u8(0x60)
       + u8(0) + u8(7) + u8(1) + u8(0x61) + u8(2) + i16(8) + u8(6) + i16(0x0180) + u8(0) + u8(0)
-      + u8(6) + i16(0xFFFF) + OWN + u8(9) + u8(1) + u8(0) + call(MOUSE, 3) + u8(9) + u8(0))
+      + u8(6) + i16(0xFFFF) + OWN + u8(10) + u8(1) + u8(0) + call(MOUSE, 3) + u8(10) + u8(0))
