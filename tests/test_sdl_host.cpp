@@ -190,12 +190,17 @@ protected:
     }
 };
 
+// SDL's video leaves blocks of the system's D-Bus and GL libraries behind at
+// exit, which the leak checker of a sanitized build would report; our own
+// code is leak-checked in the headless runs.
+const std::string no_leak_check = "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1";
+
 // The probe in a window, ended by typing q (or killed if the test bailed out).
 class Session {
 public:
     // Entries of `extra` come last, so they win over these defaults.
     explicit Session(const std::vector<std::string>& extra) {
-        std::vector<std::string> env = {"KEWO_VIDEO=sdl", "KEWO_SCRIPT="};
+        std::vector<std::string> env = {"KEWO_VIDEO=sdl", "KEWO_SCRIPT=", no_leak_check};
         env.insert(env.end(), extra.begin(), extra.end());
         thread_ = std::thread([this, env] { result_ = kewotest::run_program(probe, env, 60); });
         std::string id = sh("timeout 20 xdotool search --sync --onlyvisible --name '^probe$' 2>/dev/null");
@@ -290,7 +295,8 @@ TEST_F(InWindow, ScriptsDriveTheWindowToo) {
     std::string dir = mkdtemp(tmpl);
     std::string script = dir + "/s.script";
     std::ofstream(script) << "click 20 21\nexpect 15 15 4\nexpect 15 15 2\n";
-    ChildResult r = kewotest::run_program(probe, {"KEWO_VIDEO=sdl", "KEWO_SCRIPT=" + script});
+    ChildResult r =
+        kewotest::run_program(probe, {"KEWO_VIDEO=sdl", "KEWO_SCRIPT=" + script, no_leak_check});
     std::system(("rm -rf " + dir).c_str());
     EXPECT_EQ(r.status, pc::exit_expect_failed) << r.err;
     EXPECT_NE(r.out.find("press 0 20 21\n"), std::string::npos) << r.out;

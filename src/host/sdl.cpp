@@ -44,6 +44,11 @@ void init_video_hints() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 }
 
+// Nothing else in the process uses SDL.
+void release_sdl() {
+    if (SDL_WasInit(0) == 0) SDL_Quit();
+}
+
 bool same_cursor(const mouse::Cursor& a, const mouse::Cursor& b) {
     if (a.shown != b.shown) return false;
     if (!a.shown) return true;
@@ -103,6 +108,7 @@ public:
     ~Sdl() override {
         close();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        release_sdl();
     }
     const char* name() const override { return "sdl"; }
 
@@ -415,6 +421,7 @@ bool sdl_available(std::string& error) {
         return false;
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    release_sdl();
     return true;
 }
 
