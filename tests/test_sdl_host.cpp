@@ -199,11 +199,13 @@ const std::string no_leak_check = "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"
 class Session {
 public:
     // Entries of `extra` come last, so they win over these defaults.
-    explicit Session(const std::vector<std::string>& extra) {
+    explicit Session(const std::vector<std::string>& extra, const std::string& program = probe,
+                     const std::string& title = "probe") {
         std::vector<std::string> env = {"KEWO_VIDEO=sdl", "KEWO_SCRIPT=", no_leak_check};
         env.insert(env.end(), extra.begin(), extra.end());
-        thread_ = std::thread([this, env] { result_ = kewotest::run_program(probe, env, 60); });
-        std::string id = sh("timeout 20 xdotool search --sync --onlyvisible --name '^probe$' 2>/dev/null");
+        thread_ = std::thread([this, env, program] { result_ = kewotest::run_program(program, env, 60); });
+        std::string id = sh("timeout 20 xdotool search --sync --onlyvisible --name '^" + title +
+                            "$' 2>/dev/null");
         win_ = std::strtoul(id.c_str(), nullptr, 10);
         if (win_) sh("xdotool windowfocus --sync " + std::to_string(win_));
     }
@@ -505,3 +507,35 @@ TEST_F(InWindow, ClosingTheWindowEndsTheProgramWithStatusZero) {
 }
 
 }  // namespace
+
+// The demo itself in the window: "Bug?", "OK", "Exit Demo" by the pointer,
+// judged by the window's own pixels (scale 2: screen pixel p shows at 2p+1).
+TEST_F(InWindow, DemoOpensAndClosesTheBoxAndExits) {
+    const std::string demo = std::string(KEWO_TEST_BINARY_DIR) + "/TEST";
+    Session s({}, demo, "TEST");
+    ASSERT_NE(s.window(), 0u) << "no TEST window";
+    auto at = [](const Grab& g, int sx, int sy) { return g.at(2 * sx + 1, 2 * sy + 1); };
+    const uint32_t blue = 0x0000AA, grey = 0xAAAAAA, black = 0, white = 0xFFFFFF;
+
+    Grab g = grab_when(x, s.window(), [&](const Grab& g) { return at(g, 5, 5) == blue; });
+    ASSERT_EQ(g.w, 1280);
+    EXPECT_EQ(at(g, 300, 300), grey);   // Test, inactive behind
+    EXPECT_EQ(at(g, 13, 177), white);   // Exit Demo raised: white top-left corner
+    EXPECT_EQ(at(g, 93, 187), grey);    // light grey bottom-right
+
+    s.xdotool("mousemove --window " + std::to_string(s.window()) + " 255 365 click 1");
+    g = grab_when(x, s.window(), [&](const Grab& g) { return at(g, 120, 120) == blue; });
+    EXPECT_EQ(at(g, 120, 120), blue) << "no box";
+    EXPECT_EQ(at(g, 124, 124), blue);   // its title bar
+    EXPECT_EQ(at(g, 5, 5), grey);       // Testwindow inactive under it
+
+    s.xdotool("mousemove --window " + std::to_string(s.window()) + " 429 395 click 1");
+    g = grab_when(x, s.window(), [&](const Grab& g) { return at(g, 5, 5) == blue; });
+    EXPECT_EQ(at(g, 5, 5), blue) << "Testwindow not active again";
+    EXPECT_EQ(at(g, 340, 210), black);  // where the box was, outside the chain
+    EXPECT_EQ(at(g, 250, 210), white);  // inside Test, redrawn
+
+    s.xdotool("mousemove --window " + std::to_string(s.window()) + " 101 365 click 1");
+    const ChildResult& r = s.wait();
+    EXPECT_EQ(r.status, 0) << r.err;
+}
