@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "child.h"
@@ -179,6 +181,28 @@ TEST(Demo, BoxesAreFreedOverManyCycles) {
     // A leaked box is over 20 KB: 10,000 of them could not hide in a few pages.
     EXPECT_LE(many.maxrss_kb - few.maxrss_kb, 5 * 4) << few.maxrss_kb << " KB after 100, "
                                                   << many.maxrss_kb << " KB after 10000";
+}
+
+TEST(Demo, CtrlCEndsItAtItsNextPollWithStatusZero) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("KEWO_VIDEO", "headless", 1);
+        unsetenv("KEWO_SCRIPT");
+        execl(demo.c_str(), demo.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    usleep(1000 * 1000);   // long enough to be waiting in its loop
+    kill(pid, SIGINT);
+    int st = 0;
+    for (int i = 0; i < 100 && waitpid(pid, &st, WNOHANG) == 0; ++i) usleep(50 * 1000);
+    if (waitpid(pid, &st, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &st, 0);
+        FAIL() << "still running 5 s after Ctrl+C";
+    }
+    ASSERT_TRUE(WIFEXITED(st)) << "ended by signal " << WTERMSIG(st);
+    EXPECT_EQ(WEXITSTATUS(st), 0);
 }
 
 }  // namespace
