@@ -18,6 +18,11 @@ namespace {
 
 using kewofuzz::Reader;
 
+[[noreturn]] void fail(const char* what, int a, int b) {
+    std::fprintf(stderr, "fuzz_toolkit: %s (%d, %d)\n", what, a, b);
+    std::abort();
+}
+
 constexpr std::size_t most_windows = 48;
 constexpr uint8_t mouse_vector = 0x33;
 constexpr uint8_t real_driver_vector = 0x60;   // a user vector, free here
@@ -51,6 +56,7 @@ struct Session {
     // Show; a few such calls per input keep each run well inside the
     // timeout without losing any order of calls.
     int shows_left = 8;
+    Window before{};   // a record's copy, to see what a call changed
 
     HWND pick() {
         if (windows.empty()) return nullptr;
@@ -76,12 +82,22 @@ struct Session {
         // Several at once, so a kind fills up past its slots.
         int times = 1 + in.u8() % 20;
         for (int i = 0; i < times; ++i) {
+            // A kind whose counter names no slot takes nothing more, and a
+            // write past the slots would stay inside the record, out of
+            // the sanitizer's sight: compare the whole record instead.
+            int16_t used = !w ? 0 : kind % 4 == 0 ? w->t : kind % 4 == 1 ? w->b : kind % 4 == 2 ? w->c : w->e;
+            bool full = w && (used < 0 || used >= KEWO_SLOTS);
+            if (full) std::memcpy(&before, w, sizeof before);
+            HWND back = nullptr;
             switch (kind % 4) {
-            case 0: CreateText(w, x, y, t); break;
-            case 1: CreateButton(w, x, y, t); break;
-            case 2: CreateCheck(w, x, y, t); break;
-            default: CreateEnter(w, x, y); break;
+            case 0: back = CreateText(w, x, y, t); break;
+            case 1: back = CreateButton(w, x, y, t); break;
+            case 2: back = CreateCheck(w, x, y, t); break;
+            default: back = CreateEnter(w, x, y); break;
             }
+            if (back != w) fail("a Create call returned another window", kind % 4, used);
+            if (full && std::memcmp(&before, w, sizeof before) != 0)
+                fail("a full kind of control changed the record", kind % 4, used);
         }
     }
 
@@ -170,7 +186,12 @@ struct Session {
         gate.reads_left = in.u8() % 16;
         if (one) {
             int16_t k = in.flag() ? int16_t(in.u8() % KEWO_SLOTS) : in.i16();
-            ButtonClicked(w, k);
+            bool outside = k < 0 || k >= KEWO_SLOTS;
+            if (outside && w) std::memcpy(&before, w, sizeof before);
+            int16_t clicked = ButtonClicked(w, k);
+            if (outside && clicked != 0) fail("ButtonClicked answered 1 for no slot", k, clicked);
+            if (outside && w && std::memcmp(&before, w, sizeof before) != 0)
+                fail("ButtonClicked changed the record for no slot", k, 0);
         } else {
             CheckEvents(w);
         }
