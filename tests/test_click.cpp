@@ -54,16 +54,11 @@ std::string show(const Tokens& t) {
     return s;
 }
 
-class Click : public ::testing::Test {
+class Click : public kewotest::ToolkitTest {
 protected:
     void SetUp() override {
-        pc::reset();
-        Mouse = MouseStruc{};
-        fake_ = std::make_unique<kewotest::FakeMouse>();
-        OpenGraph();
-        OpenMouse();
-        ShowMouse();
-        ASSERT_EQ(Mouse.present, 1);
+        kewotest::ToolkitTest::SetUp();
+        if (HasFatalFailure()) return;
         // Button 0 at (30,30)-(58,44); button 1 at (35,32)-(63,46) overlaps it.
         win_ = CreateWindow(10, 10, 300, 200, "W", nullptr);
         CreateButton(win_, 20, 20, "Go");
@@ -74,7 +69,7 @@ protected:
     }
     void TearDown() override {
         free(win_);
-        fake_.reset();
+        kewotest::ToolkitTest::TearDown();
     }
 
     // Takes the first read as WaitBtn would, then logs `call` with the rest
@@ -89,7 +84,6 @@ protected:
         return show(tokens(pc::oplog_stop()));
     }
 
-    std::unique_ptr<kewotest::FakeMouse> fake_;
     HWND win_ = nullptr;
 };
 

@@ -94,21 +94,13 @@ void expect_pixels(const std::vector<Pixel>& want, const std::string& what) {
         EXPECT_EQ(getpixel(p.x, p.y), p.colour) << what << ": pixel (" << p.x << "," << p.y << ")";
 }
 
-class Draw : public ::testing::Test {
+class Draw : public kewotest::ToolkitTest {
 protected:
     void SetUp() override {
-        pc::reset();
-        Mouse = MouseStruc{};
-        fake_ = std::make_unique<kewotest::FakeMouse>();
-        OpenGraph();
-        OpenMouse();
-        ShowMouse();
-        ASSERT_EQ(Mouse.present, 1);
+        kewotest::ToolkitTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(getmaxx(), 639);
     }
-    void TearDown() override { fake_.reset(); }
-
-    std::unique_ptr<kewotest::FakeMouse> fake_;
 };
 
 TEST_F(Draw, EachRoutineIssuesItsOperationsInOrder) {

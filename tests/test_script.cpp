@@ -2,7 +2,6 @@
 // polling program (tests/programs/probe) in a child process, judged by what
 // it reports seeing, its exit status and its messages.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "child.h"
+#include "png_rgb.h"
 #include "host/script.h"
 #include "pc/graphics.h"
 #include "pc/machine.h"
@@ -249,20 +249,6 @@ TEST(ScriptOrdering, SlowAndFastProgramsSeeTheSameInput) {
 
 // ------------------------------------------------------------------ checks
 
-std::vector<uint32_t> read_png(const std::string& path, int& w, int& h) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    std::vector<uint32_t> rgb;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return rgb;
-    img.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, nullptr, bytes.data(), 0, nullptr)) return rgb;
-    w = int(img.width);
-    h = int(img.height);
-    for (std::size_t i = 0; i + 2 < bytes.size(); i += 3)
-        rgb.push_back(uint32_t(bytes[i]) << 16 | uint32_t(bytes[i + 1]) << 8 | bytes[i + 2]);
-    return rgb;
-}
 
 // The cursor's arrow has its black tip at the hot spot: a snapshot shows
 // it, an expect sees the framebuffer under it.
@@ -278,7 +264,7 @@ TEST(Script, SnapKeepsTheCursorAndExpectLooksUnderIt) {
                         "key q\n");
     ASSERT_EQ(r.status, 0) << r.err;
     int w = 0, h = 0;
-    std::vector<uint32_t> px = read_png(png, w, h);
+    std::vector<uint32_t> px = kewotest::read_png_rgb(png, w, h);
     ASSERT_EQ(w, 640);
     ASSERT_EQ(h, 480);
     EXPECT_EQ(px[12 * 640 + 12], pc::palette[BLACK]);    // the cursor's tip

@@ -3,7 +3,6 @@
 // and reads the window's pixels back. Also the picture's geometry, and the
 // choice of host when there is no display.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "child.h"
+#include "png_rgb.h"
 #include "host/view.h"
 #include "pc/machine.h"
 
@@ -402,20 +402,6 @@ TEST_F(InWindow, HostPointerFollowsTheProgram) {
     EXPECT_NE(r.out.find("key 112\nat 100 100 0\n"), std::string::npos) << r.out;
 }
 
-std::vector<uint32_t> read_png(const std::string& path, int& w, int& h) {
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    std::vector<uint32_t> rgb;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) return rgb;
-    img.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, nullptr, bytes.data(), 0, nullptr)) return rgb;
-    w = int(img.width);
-    h = int(img.height);
-    for (std::size_t i = 0; i + 2 < bytes.size(); i += 3)
-        rgb.push_back(uint32_t(bytes[i]) << 16 | uint32_t(bytes[i + 1]) << 8 | bytes[i + 2]);
-    return rgb;
-}
 
 // Print Screen saves the screen with the cursor; the window must show the
 // same pixels, each screen pixel's middle in the window holding its colour,
@@ -447,7 +433,7 @@ TEST_F(InWindow, WindowShowsTheScreenAndCursorAsSnapshotted) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.err.find("kewo-snap-000.png"), std::string::npos) << r.err;
         int pw = 0, ph = 0;
-        std::vector<uint32_t> px = read_png(snap, pw, ph);
+        std::vector<uint32_t> px = kewotest::read_png_rgb(snap, pw, ph);
         std::system(("rm -rf " + dir).c_str());
         ASSERT_EQ(pw, sw) << adapter;
         ASSERT_EQ(ph, sh) << adapter;

@@ -55,20 +55,11 @@ Summary only_cursor(const Summary& s) {
     return out;
 }
 
-class ShowHide : public ::testing::Test {
+class ShowHide : public kewotest::ToolkitTest {
 protected:
-    void SetUp() override {
-        pc::reset();
-        Mouse = MouseStruc{};
-        fake_ = std::make_unique<kewotest::FakeMouse>();
-        OpenGraph();
-        OpenMouse();
-        ShowMouse();
-        ASSERT_EQ(Mouse.present, 1);
-    }
     void TearDown() override {
         for (HWND w : windows_) free(w);
-        fake_.reset();
+        kewotest::ToolkitTest::TearDown();
     }
 
     // The demo's two windows: Test, and Testwindow over it with its controls.
@@ -97,7 +88,6 @@ protected:
         return summary(pc::oplog_stop());
     }
 
-    std::unique_ptr<kewotest::FakeMouse> fake_;
     std::vector<HWND> windows_;
     HWND test_ = nullptr, win_ = nullptr, box_ = nullptr;
 };

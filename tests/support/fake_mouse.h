@@ -11,6 +11,12 @@
 #include <deque>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "kewo/mouse.h"
+#include "kewo/window.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 
@@ -67,6 +73,23 @@ private:
     std::deque<MouseRead> queue_;
     MouseRead rest_;
     pc::VectorHook hook_;
+};
+
+// The toolkit on a fresh PC: graphics on, the fake driver open, the cursor shown.
+class ToolkitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pc::reset();
+        Mouse = MouseStruc{};
+        fake_ = std::make_unique<FakeMouse>();
+        OpenGraph();
+        OpenMouse();
+        ShowMouse();
+        ASSERT_EQ(Mouse.present, 1);
+    }
+    void TearDown() override { fake_.reset(); }
+
+    std::unique_ptr<FakeMouse> fake_;
 };
 
 }  // namespace kewotest
