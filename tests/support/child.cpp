@@ -55,9 +55,9 @@ ChildResult collect(pid_t pid, int out_fd, int err_fd, int timeout_s) {
     return r;
 }
 
-}  // namespace
-
-ChildResult run_child(const std::function<void()>& body, int timeout_s) {
+// Forks with standard output and error captured; the child runs `body` and
+// exits 0 if body returns.
+ChildResult spawn(const std::function<void()>& body, int timeout_s) {
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) return {};
     std::fflush(nullptr);
@@ -76,27 +76,24 @@ ChildResult run_child(const std::function<void()>& body, int timeout_s) {
     return collect(pid, out[0], err[0], timeout_s);
 }
 
+}  // namespace
+
+ChildResult run_child(const std::function<void()>& body, int timeout_s) {
+    return spawn(body, timeout_s);
+}
+
 ChildResult run_program(const std::string& path, const std::vector<std::string>& env,
                         int timeout_s, bool fixed_layout) {
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) return {};
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        close(out[0]);
-        close(err[0]);
-        int devnull = open("/dev/null", O_RDONLY);
-        dup2(devnull, 0);
-        for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
-        if (fixed_layout) personality(ADDR_NO_RANDOMIZE);
-        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    return collect(pid, out[0], err[0], timeout_s);
+    return spawn(
+        [&] {
+            int devnull = open("/dev/null", O_RDONLY);
+            dup2(devnull, 0);
+            for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+            if (fixed_layout) personality(ADDR_NO_RANDOMIZE);
+            execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        },
+        timeout_s);
 }
 
 }  // namespace kewotest
