@@ -344,4 +344,28 @@ TEST(Script, ScriptThatEndsTooEarlyEndsTheRun) {
     EXPECT_EQ(empty.status, pc::exit_script_ended) << empty.err;
 }
 
+// Every blank that separates words also separates a step from the text after
+// it: a line that starts or ends with a form feed or vertical tab still
+// gives the file name or the typed keys, not the step's own letters.
+TEST(ScriptParse, AnyBlankBeforeOrAfterTheStepWord) {
+    struct Case {
+        const char* line;
+        const char* file;   // snap: the file; type: the typed text
+    };
+    const Case cases[] = {
+        {"\fsnap a.png", "a.png"},
+        {"\v snap\va.png\f", "a.png"},
+        {"\vtype \"ab\"", "ab"},
+        {"\f\ttype\v\"ab\"\v", "ab"},
+    };
+    for (const Case& c : cases) {
+        std::vector<Step> steps;
+        std::string err = pc::hosts::script::parse(std::string(c.line) + "\n", "s", steps);
+        ASSERT_EQ(err, "") << testing::PrintToString(std::string(c.line));
+        std::string got;
+        for (const Step& st : steps) got += st.kind == Step::Kind::snap ? st.file : std::string(1, char(st.key.code));
+        EXPECT_EQ(got, c.file) << testing::PrintToString(std::string(c.line));
+    }
+}
+
 }  // namespace

@@ -51,6 +51,10 @@ std::string lower(std::string s) {
     return s;
 }
 
+// What words() splits on (isspace in the C locale); the rest of a line is
+// cut after its first word with the same set, so both agree where it ends.
+constexpr const char* blanks = " \t\n\v\f\r";
+
 std::vector<std::string> words(const std::string& s) {
     std::istringstream in(s);
     std::vector<std::string> out;
@@ -152,7 +156,7 @@ std::string parse_line(const std::string& raw, int line, std::vector<Step>& out)
         s.kind = Step::Kind::key;
         out.push_back(s);
     } else if (op == "type") {
-        std::size_t at = raw.find_first_not_of(" \t");
+        std::size_t at = raw.find_first_not_of(blanks);
         std::vector<KeyCode> keys;
         std::string err = typed_keys(raw.substr(at + w[0].size()), keys);
         if (!err.empty()) return err;
@@ -167,10 +171,10 @@ std::string parse_line(const std::string& raw, int line, std::vector<Step>& out)
         s.kind = Step::Kind::wait;
         out.push_back(s);
     } else if (op == "snap") {
-        std::size_t at = raw.find_first_not_of(" \t");
+        std::size_t at = raw.find_first_not_of(blanks);
         std::string file = raw.substr(at + w[0].size());
-        file.erase(0, file.find_first_not_of(" \t"));
-        file.erase(file.find_last_not_of(" \t") + 1);
+        file.erase(0, file.find_first_not_of(blanks));
+        file.erase(file.find_last_not_of(blanks) + 1);
         if (file.size() < 5 || lower(file.substr(file.size() - 4)) != ".png")
             return "expected 'snap FILE.png'";
         s.kind = Step::Kind::snap;
