@@ -1,6 +1,7 @@
 // The script parser with any text: it must never crash, and what it returns
 // must hold what a run relies on: an error is one line naming the script and
-// a line of it; steps carry values the host can feed unchecked.
+// a line of it; steps carry values the host can feed unchecked; blanks in
+// front of a step mean nothing.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +66,22 @@ void check_step(const script::Step& s, int lines) {
         fail("no such button", at);
 }
 
+bool same(const script::Step& a, const script::Step& b) {
+    return a.kind == b.kind && a.line == b.line && a.x == b.x && a.y == b.y && a.button == b.button &&
+           a.key.extended == b.key.extended && a.key.code == b.key.code && a.ms == b.ms &&
+           a.colour == b.colour && a.file == b.file;
+}
+
+// Blanks before a line's first word change nothing, whichever blanks.
+std::string indented(const std::string& text) {
+    std::string out = "\f\v";
+    for (char c : text) {
+        out += c;
+        if (c == '\n') out += "\v\f";
+    }
+    return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -73,14 +90,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<script::Step> steps;
     std::string err = script::parse(text, name, steps);
     int lines = lines_of(text);
+    std::vector<script::Step> again;
+    std::string err_again = script::parse(indented(text), name, again);
+    if (err_again != err) fail("leading blanks change the error", err + " / " + err_again);
     if (!err.empty()) {
         check_error(err, name, lines);
         return 0;
     }
-    for (const script::Step& s : steps) check_step(s, lines);
-    // The same text parses the same way again.
-    std::vector<script::Step> again;
-    if (!script::parse(text, name, again).empty() || again.size() != steps.size())
-        fail("a second parse differs", std::to_string(steps.size()) + " steps first");
+    if (again.size() != steps.size()) fail("leading blanks change the steps", std::to_string(steps.size()));
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        check_step(steps[k], lines);
+        if (!same(steps[k], again[k])) fail("leading blanks change a step", "line " + std::to_string(steps[k].line));
+    }
     return 0;
 }
