@@ -329,3 +329,27 @@ TEST_F(Dos, FarPointersRoundTrip) {
 }
 
 }  // namespace
+
+// Vectors into segments no one mapped read as open bus; only the most recent
+// few such segments are kept, and the segment int86 passes as "nothing" is
+// never one of them.
+TEST_F(Dos, UnmappedSegmentsBehindVectorsStayBounded) {
+    for (uint16_t seg = 0x3000; seg < 0x3000 + 100; ++seg) {
+        pc::set_vector(0x60, pc::FarAddr{seg, 0x10});
+        auto* p = static_cast<const uint8_t*>(getvect(0x60));
+        ASSERT_NE(p, nullptr) << std::hex << seg;
+        EXPECT_EQ(*p, 0xFF);
+    }
+    EXPECT_EQ(MK_FP(0x3000, 0), nullptr) << "the oldest should have been let go";
+    EXPECT_NE(MK_FP(0x3000 + 99, 0), nullptr);
+
+    union REGS r{};
+    struct SREGS s{};
+    r.h.ah = 0x25;
+    r.h.al = 0x61;
+    r.x.dx = 0x0010;
+    s.ds = 0xFFFF;
+    int86x(0x21, &r, &r, &s);
+    (void)getvect(0x61);
+    EXPECT_EQ(MK_FP(0xFFFF, 0), nullptr);
+}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -43,8 +44,9 @@ struct Dos {
     std::map<uint32_t, Code> code;            // key: seg << 16 | off
     uint16_t next_rom_off = 0x0100;
     std::size_t next_window = 0;              // round robin over window segments
-    // Backing for segments a vector points into that no one mapped.
-    std::map<uint16_t, std::vector<uint8_t>> unpopulated;
+    // Backing for segments a vector points into that no one mapped, oldest
+    // first; only the most recent few are kept, so this cannot grow unbounded.
+    std::deque<std::pair<uint16_t, std::vector<uint8_t>>> unpopulated;
 };
 
 Dos& dos() {
@@ -82,11 +84,21 @@ uint16_t segment_of(const void* p) {
 
 // A vector may hold an address in a segment no one mapped; it must still
 // read as a handler's address, never as null.
+void forget_unpopulated(uint16_t seg) {
+    auto& u = dos().unpopulated;
+    u.erase(std::remove_if(u.begin(), u.end(), [&](const auto& e) { return e.first == seg; }), u.end());
+}
+
+// The segment int86 hands to handlers as "nothing" stays nothing.
 void populate(uint16_t seg) {
+    constexpr std::size_t kept = 16;
     Dos& d = dos();
-    if (d.regions.count(seg)) return;
-    auto& mem = d.unpopulated[seg];
-    mem.assign(seg_bytes, open_bus);
+    if (seg == no_seg || d.regions.count(seg)) return;
+    if (d.unpopulated.size() == kept) {
+        d.regions.erase(d.unpopulated.front().first);
+        d.unpopulated.pop_front();
+    }
+    auto& mem = d.unpopulated.emplace_back(seg, std::vector<uint8_t>(seg_bytes, open_bus)).second;
     d.regions[seg] = Region{mem.data(), seg_bytes};
 }
 
@@ -134,7 +146,7 @@ uint16_t map_segment(uint16_t seg, void* base, uint32_t size) {
     }
     // The PC's own blocks and the null segment are not anyone's to replace.
     if (seg == low_seg || seg == rom_seg || seg == no_seg || !base) return 0;
-    d.unpopulated.erase(seg);
+    forget_unpopulated(seg);
     d.regions[seg] = Region{static_cast<uint8_t*>(base), size};
     return seg;
 }
@@ -142,7 +154,7 @@ uint16_t map_segment(uint16_t seg, void* base, uint32_t size) {
 void unmap_segment(uint16_t seg) {
     if (seg == low_seg || seg == rom_seg) return;
     dos().regions.erase(seg);
-    dos().unpopulated.erase(seg);
+    forget_unpopulated(seg);
 }
 
 FarAddr install_code(Handler fn, void* ctx, FarAddr at) {
