@@ -289,7 +289,9 @@ private:
                                                                : -1;
             if (which < 0) continue;
             pointer_at(e.button.x, e.button.y);
-            mouse::button(which, e.type == SDL_MOUSEBUTTONDOWN);
+            bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            mouse::button(which, down);
+            if (down && probe) probe(Probe::press);
             button_pending_ = true;
             button_at_ = now;
             fed = true;
@@ -347,13 +349,7 @@ private:
         must_present_ = false;
         deferred_ = false;
         presented_at_ = now;
-        if (s.on && s.width == sw_ && s.height == sh_) {
-            compose(indices_, true);
-            std::size_t n = std::min(indices_.size(), argb_.size());
-            for (std::size_t i = 0; i < n; ++i) argb_[i] = 0xFF000000u | palette[indices_[i] & 0x0F];
-        } else {
-            std::fill(argb_.begin(), argb_.end(), 0xFF000000u);
-        }
+        frame_argb(sw_, sh_, indices_, argb_);
         SDL_UpdateTexture(frame_, nullptr, argb_.data(), sw_ * 4);
         // Over the window the driver's cursor stands in for the host's.
         bool hide = cursor_.shown;
@@ -372,6 +368,7 @@ private:
             SDL_RenderCopy(renderer_, frame_, nullptr, &dst);
         }
         SDL_RenderPresent(renderer_);
+        if (probe) probe(Probe::presented);
     }
 
     // Nothing new: wait for input a little, but not past a deferred frame.
@@ -413,6 +410,20 @@ private:
 };
 
 }  // namespace
+
+void (*probe)(Probe) = nullptr;
+
+void frame_argb(int width, int height, std::vector<uint8_t>& indices, std::vector<uint32_t>& out) {
+    out.resize(std::size_t(std::max(width, 0)) * std::max(height, 0));
+    Screen s = screen();
+    if (s.on && s.width == width && s.height == height) {
+        compose(indices, true);
+        std::size_t n = std::min(indices.size(), out.size());
+        for (std::size_t i = 0; i < n; ++i) out[i] = 0xFF000000u | palette[indices[i] & 0x0F];
+    } else {
+        std::fill(out.begin(), out.end(), 0xFF000000u);
+    }
+}
 
 bool sdl_available(std::string& error) {
     init_video_hints();

@@ -1,0 +1,234 @@
+// In the SDL window, under an X server (scripts/run-bench starts one):
+//  - one whole present (frame conversion, texture update, render, present),
+//    timed as the poll that presents it, beside memcpy of the output frame;
+//  - latency from a press the host feeds to the mouse driver to the
+//    presented frame that shows the button pressed, over 1,000 presses that
+//    a second thread pushes as SDL events, beside the display's refresh
+//    interval.
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "host/hosts.h"
+#include "kewo/mouse.h"
+#include "kewo/window.h"
+#include "pc/conio.h"
+#include "pc/graphics.h"
+#include "pc/machine.h"
+#include "timing.h"
+
+using namespace kewobench;
+
+namespace {
+
+// Where the probe reports; the latency run's state, shared with its thread.
+struct Probe {
+    std::mutex m;
+    std::condition_variable cv;
+    enum Phase { off, down_sent, pressed_seen, up_sent, raised_seen } phase = off;
+    bool presented = false;    // any frame since the flag was cleared
+    bool press_fed = false;
+    Clock::time_point press_at;
+    std::vector<double> latency_ns;
+    int px = 0, py = 0;        // a pixel of the button's top edge: black pressed, white raised
+} probe;
+
+void on_probe(pc::hosts::Probe what) {
+    auto now = Clock::now();
+    std::lock_guard<std::mutex> lock(probe.m);
+    if (what == pc::hosts::Probe::press) {
+        if (probe.phase == Probe::down_sent && !probe.press_fed) {
+            probe.press_fed = true;
+            probe.press_at = now;
+        }
+        return;
+    }
+    probe.presented = true;
+    pc::Screen s = pc::screen();
+    if (!s.on || probe.px >= s.width || probe.py >= s.height) return;
+    uint8_t colour = s.pixels[std::size_t(probe.py) * s.width + probe.px];
+    if (probe.phase == Probe::down_sent && probe.press_fed && colour == BLACK) {
+        probe.latency_ns.push_back(std::chrono::duration<double, std::nano>(now - probe.press_at).count());
+        probe.phase = Probe::pressed_seen;
+        probe.cv.notify_all();
+    } else if (probe.phase == Probe::up_sent && colour == WHITE) {
+        probe.phase = Probe::raised_seen;
+        probe.cv.notify_all();
+    }
+}
+
+double refresh_ms() {
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) return 1000.0 / mode.refresh_rate;
+    return 1000.0 / 60;  // what the host assumes when the display does not say
+}
+
+void present_figure(double interval_ms) {
+    const int samples = 151;
+    std::vector<uint32_t> from(640 * 480, 0xFF112233u), to(from.size());
+    std::vector<double> s, b;
+    for (int i = 0; s.size() < std::size_t(samples) && i < 4 * samples; ++i) {
+        // One changed pixel makes a frame due; the host presents at most once
+        // a refresh interval, so each sample waits that long first.
+        putpixel(639, 479, int16_t(i & 1 ? YELLOW : BLACK));
+        std::this_thread::sleep_for(std::chrono::microseconds(long(interval_ms * 1000) + 1000));
+        {
+            std::lock_guard<std::mutex> lock(probe.m);
+            probe.presented = false;
+        }
+        auto t0 = Clock::now();
+        kbhit();
+        double ns = ns_since(t0);
+        bool presented;
+        {
+            std::lock_guard<std::mutex> lock(probe.m);
+            presented = probe.presented;
+        }
+        if (!presented) continue;
+        s.push_back(ns);
+        t0 = Clock::now();
+        std::memcpy(to.data(), from.data(), to.size() * 4);
+        clobber(to.data());
+        b.push_back(ns_since(t0));
+    }
+    if (s.size() < std::size_t(samples)) {
+        std::printf("sdl-present: FAILED, only %zu of %d polls presented a frame\n", s.size(), samples);
+        return;
+    }
+    report("sdl-present", median(s), "memcpy of 1228800 bytes", median(b));
+}
+
+SDL_Event mouse_event(Uint32 type, Uint32 window, int x, int y) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = type;
+    e.button.windowID = window;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+// Pushes the presses; each waits for the frames of the one before, then a
+// random gap of up to two refresh intervals, so presses fall at every phase
+// of the host's frame pacing.
+void presser(int presses, Uint32 window, int x, int y, double interval_ms, std::atomic<bool>& done,
+             std::atomic<bool>& finished) {
+    std::mt19937 rng(12345);
+    std::uniform_int_distribution<long> gap_us(0, long(2 * interval_ms * 1000));
+    auto wait_for = [&](Probe::Phase phase, const char* what, int n) {
+        std::unique_lock<std::mutex> lock(probe.m);
+        if (!probe.cv.wait_for(lock, std::chrono::seconds(5), [&] { return probe.phase == phase; })) {
+            std::printf("latency: FAILED, no frame showing the button %s within 5 s of press %d\n", what, n);
+            std::fflush(stdout);
+            std::_Exit(1);
+        }
+    };
+    for (int n = 0; n < presses; ++n) {
+        std::this_thread::sleep_for(std::chrono::microseconds(gap_us(rng)));
+        {
+            std::lock_guard<std::mutex> lock(probe.m);
+            probe.phase = Probe::down_sent;
+            probe.press_fed = false;
+        }
+        SDL_Event e = mouse_event(SDL_MOUSEBUTTONDOWN, window, x, y);
+        SDL_PushEvent(&e);
+        wait_for(Probe::pressed_seen, "pressed", n);
+        {
+            std::lock_guard<std::mutex> lock(probe.m);
+            probe.phase = Probe::up_sent;
+        }
+        e = mouse_event(SDL_MOUSEBUTTONUP, window, x, y);
+        SDL_PushEvent(&e);
+        wait_for(Probe::raised_seen, "raised again", n);
+    }
+    // Unmeasured clicks until the program's loop has seen `done`: it may be
+    // waiting in WaitBtn for a press that only a click gives.
+    {
+        std::lock_guard<std::mutex> lock(probe.m);
+        probe.phase = Probe::off;
+    }
+    done = true;
+    for (int n = 0; !finished && n < 100; ++n) {
+        SDL_Event e = mouse_event(SDL_MOUSEBUTTONDOWN, window, x, y);
+        SDL_PushEvent(&e);
+        e = mouse_event(SDL_MOUSEBUTTONUP, window, x, y);
+        SDL_PushEvent(&e);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+void latency_figure(HWND win, Uint32 window, double interval_ms) {
+    const int presses = 1000;
+    const Button& b = win->Button[0];
+    {
+        std::lock_guard<std::mutex> lock(probe.m);
+        probe.px = b.x + 5;
+        probe.py = b.y + 2;
+    }
+    // KEWO_SCALE=1: window pixels are screen pixels.
+    int x = (b.x + b.x1) / 2, y = (b.y + b.y1) / 2;
+    std::atomic<bool> done{false}, finished{false};
+    std::thread t(presser, presses, window, x, y, interval_ms, std::ref(done), std::ref(finished));
+    // The toolkit's own loop, as a program written for it runs.
+    while (!done) {
+        CheckEvents(win);
+        WaitBtn();
+        ButtonClicked(win, 0);
+    }
+    finished = true;
+    t.join();
+    std::vector<double> v;
+    {
+        std::lock_guard<std::mutex> lock(probe.m);
+        v = probe.latency_ns;
+    }
+    std::printf("press-latency: median %s  p99 %s  max %s over %zu presses  baseline refresh "
+                "interval %s  ratio %.2fx (median), %.2fx (p99)\n",
+                duration(median(v)).c_str(), duration(quantile(v, 0.99)).c_str(),
+                duration(quantile(v, 1.0)).c_str(), v.size(), duration(interval_ms * 1e6).c_str(),
+                median(v) / (interval_ms * 1e6), quantile(v, 0.99) / (interval_ms * 1e6));
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main() {
+    const pc::Settings& s = pc::settings();
+    if (s.video != "sdl" || s.scale != 1) {
+        std::fprintf(stderr, "bench_window: run it with KEWO_VIDEO=sdl KEWO_SCALE=1 under an X server\n");
+        return 2;
+    }
+    OpenGraph();
+    OpenMouse();
+    ShowMouse();
+    SDL_Window* sdl_window = nullptr;
+    for (Uint32 id = 1; id < 256 && !sdl_window; ++id) sdl_window = SDL_GetWindowFromID(id);
+    if (!sdl_window) {
+        closegraph();
+        std::fprintf(stderr, "bench_window: the host opened no window\n");
+        return 1;
+    }
+    HWND win = CreateWindow(100, 100, 400, 300, "Press", NULL);
+    CreateButton(win, 40, 60, "Press me");
+    Show(win);
+    pc::hosts::probe = on_probe;
+    double interval_ms = refresh_ms();
+    present_figure(interval_ms);
+    latency_figure(win, SDL_GetWindowID(sdl_window), interval_ms);
+    pc::hosts::probe = nullptr;
+    closegraph();
+    free(win);
+    return 0;
+}
