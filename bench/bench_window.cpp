@@ -167,6 +167,11 @@ void presser(int presses, Uint32 window, int x, int y, double interval_ms, std::
         SDL_PushEvent(&e);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    if (!finished) {
+        std::printf("latency: FAILED, the program's loop did not come round within 5 s of the last press\n");
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
 }
 
 void latency_figure(HWND win, Uint32 window, double interval_ms) {
