@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -169,18 +170,24 @@ TEST(Demo, BoxesAreFreedOverManyCycles) {
     TempDir dir;
     // Both scripts are equally long, so the script's own memory is the same:
     // the shorter run clicks empty screen where the longer one opens boxes.
-    auto cycles = [&](int n) {
+    // Peak memory still wobbles by a few dozen pages on a loaded machine,
+    // so each figure is the median of five runs.
+    auto peak = [&](int n) {
         std::string s;
         for (int i = 0; i < 10000; ++i)
             s += i < n ? std::string(click_bug) + click_ok : "click 500 400\nclick 500 401\n";
-        return run_demo(s + click_exit, dir, {}, true);
+        std::vector<long> kb;
+        for (int run = 0; run < 5; ++run) {
+            ChildResult r = run_demo(s + click_exit, dir, {}, true);
+            EXPECT_EQ(r.status, 0) << r.err;
+            kb.push_back(r.maxrss_kb);
+        }
+        std::sort(kb.begin(), kb.end());
+        return kb[2];
     };
-    ChildResult few = cycles(100), many = cycles(10000);
-    ASSERT_EQ(few.status, 0) << few.err;
-    ASSERT_EQ(many.status, 0) << many.err;
+    long few = peak(100), many = peak(10000);
     // A leaked box is over 20 KB: 10,000 of them could not hide in a few pages.
-    EXPECT_LE(many.maxrss_kb - few.maxrss_kb, 5 * 4) << few.maxrss_kb << " KB after 100, "
-                                                  << many.maxrss_kb << " KB after 10000";
+    EXPECT_LE(many - few, 5 * 4) << few << " KB after 100, " << many << " KB after 10000";
 }
 
 TEST(Demo, CtrlCEndsItAtItsNextPollWithStatusZero) {
