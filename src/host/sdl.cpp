@@ -25,6 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 // The longest rest of an idle poll; input ends it at once.
 constexpr int rest_ms = 4;
+constexpr auto pump_interval = std::chrono::milliseconds(1);
 // A button change waits for the program to read the one before it, so a
 // quick click is not lost on a program that reads only the state; but not
 // longer than this, for a program that never reads the mouse.
@@ -142,10 +143,20 @@ public:
     }
 
     void poll(Poll kind) override {
-        bool fed = pump();
+        // Asking the display for events costs system calls; a program polling
+        // without pause would spend its time there, so ask at most once a
+        // millisecond (a rest asks too, and wakes at once on input).
+        auto now = Clock::now();
+        bool fed = false;
+        if (now - pumped_at_ >= pump_interval) {
+            pumped_at_ = now;
+            fed = pump();
+        } else {
+            fed = feed_mouse();
+        }
         fed |= script::on_poll(kind);
         follow_program();
-        auto now = Clock::now();
+        now = Clock::now();
         bool drew = present_if_due(now);
         if (idler_.rest(!fed && !drew)) rest(now);
     }
@@ -399,6 +410,7 @@ private:
     mouse::Cursor cursor_;
     bool must_present_ = true, deferred_ = false, pointer_hidden_ = false;
     Clock::time_point presented_at_{};
+    Clock::time_point pumped_at_{};
     Clock::duration frame_interval_ = std::chrono::microseconds(1000000 / 60);
 
     std::deque<SDL_Event> mouse_queue_;
