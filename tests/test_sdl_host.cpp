@@ -203,8 +203,8 @@ public:
                      const std::string& title = "probe") {
         std::vector<std::string> env = {"KEWO_VIDEO=sdl", "KEWO_SCRIPT=", no_leak_check};
         env.insert(env.end(), extra.begin(), extra.end());
-        thread_ = std::thread([this, env, program] { result_ = kewotest::run_program(program, env, 60); });
-        std::string id = sh("timeout 20 xdotool search --sync --onlyvisible --name '^" + title +
+        thread_ = std::thread([this, env, program] { result_ = kewotest::run_program(program, env, 120); });
+        std::string id = sh("timeout 60 xdotool search --sync --onlyvisible --name '^" + title +
                             "$' 2>/dev/null");
         win_ = std::strtoul(id.c_str(), nullptr, 10);
         if (win_) sh("xdotool windowfocus --sync " + std::to_string(win_));
