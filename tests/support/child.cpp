@@ -84,13 +84,28 @@ ChildResult run_child(const std::function<void()>& body, int timeout_s) {
 
 ChildResult run_program(const std::string& path, const std::vector<std::string>& env,
                         int timeout_s, bool fixed_layout) {
+    // Everything the child needs is built before the fork: a test may run
+    // this from a thread, and a forked child of a threaded process must not
+    // allocate (another thread may have held the allocator's lock).
+    std::vector<std::string> entries;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e, name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const auto& o : env) replaced |= o.compare(0, name.size() + 1, name + "=") == 0;
+        if (!replaced) entries.push_back(entry);
+    }
+    entries.insert(entries.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (auto& e : entries) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string prog = path;
+    char* argv[] = {prog.data(), nullptr};
     return spawn(
         [&] {
             int devnull = open("/dev/null", O_RDONLY);
             dup2(devnull, 0);
-            for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
             if (fixed_layout) personality(ADDR_NO_RANDOMIZE);
-            execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+            execve(prog.c_str(), argv, envp.data());
             _exit(127);
         },
         timeout_s);
