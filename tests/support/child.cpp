@@ -60,7 +60,10 @@ ChildResult collect(pid_t pid, int out_fd, int err_fd, int timeout_s) {
 ChildResult spawn(const std::function<void()>& body, int timeout_s) {
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) return {};
-    std::fflush(nullptr);
+    // Only our own streams: flushing all of them would wait for the lock of
+    // any stream another thread is reading (a popen'ed command, say).
+    std::fflush(stdout);
+    std::fflush(stderr);
     pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], 1);
