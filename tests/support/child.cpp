@@ -71,7 +71,8 @@ ChildResult spawn(const std::function<void()>& body, int timeout_s) {
         close(out[0]);
         close(err[0]);
         body();
-        std::fflush(nullptr);
+        std::fflush(stdout);
+        std::fflush(stderr);
         _exit(0);
     }
     close(out[1]);
