@@ -1,7 +1,6 @@
 // DRAW: windows, push buttons, check boxes and radio buttons, painted
 // straight onto the screen with the record's absolute coordinates.
-#include <string.h>
-
+#include "caption.h"
 #include "kewo/mouse.h"
 #include "kewo/window.h"
 #include "pc/graphics.h"
@@ -10,14 +9,7 @@ namespace {
 
 enum { FILL_SOLID = 1, COL_BLACK = 0, COL_BLUE = 1, COL_GREY = 7, COL_WHITE = 15 };
 
-// A record a program filled itself may lack its NUL; never read past the array.
-struct Caption {
-    char s[KEWO_TEXT];
-    explicit Caption(const char* src) {
-        memcpy(s, src, KEWO_TEXT);
-        s[KEWO_TEXT - 1] = '\0';
-    }
-};
+using kewo::Caption;
 
 void mark(int16_t x, int16_t y, const char* box, const char* txt) {
     Caption c(txt);

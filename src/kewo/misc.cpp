@@ -1,7 +1,6 @@
 // MISC: graphics start-up, the pressed look of a button, showing and hiding
 // along the parent chain, and polling for clicks.
-#include <string.h>
-
+#include "caption.h"
 #include "kewo/mouse.h"
 #include "kewo/window.h"
 #include "pc/graphics.h"
@@ -26,11 +25,9 @@ HWND show(HWND win, int depth) {
     DrawWindow(win);
     if (win->st) {
         for (int16_t k = 0; k < slots(win->t); ++k) {
-            char txt[KEWO_TEXT];
-            memcpy(txt, win->Text[k].txt, KEWO_TEXT);
-            txt[KEWO_TEXT - 1] = '\0';
+            kewo::Caption txt(win->Text[k].txt);
             setcolor(COL_BLACK);
-            outtextxy(win->Text[k].x, win->Text[k].y, txt);
+            outtextxy(win->Text[k].x, win->Text[k].y, txt.s);
         }
     }
     if (win->sb)
@@ -54,9 +51,7 @@ void OpenGraph(void) {
 Button ButtonInvert(Button button) {
     if (button.i != 0) return button;
     const int16_t x = button.x, y = button.y, x1 = button.x1, y1 = button.y1;
-    char txt[KEWO_TEXT];
-    memcpy(txt, button.txt, KEWO_TEXT);
-    txt[KEWO_TEXT - 1] = '\0';
+    kewo::Caption txt(button.txt);
     HideMouse();
     setcolor(COL_BLACK);
     rectangle(x, y, x1, y1);
@@ -71,7 +66,7 @@ Button ButtonInvert(Button button) {
     line(int16_t(x1 - 2), int16_t(y + 2), int16_t(x1 - 2), int16_t(y1 - 2));
     line(int16_t(x + 2), int16_t(y1 - 2), int16_t(x1 - 2), int16_t(y1 - 2));
     setcolor(COL_BLACK);
-    outtextxy(int16_t(x + 4), int16_t(y + 4), txt);
+    outtextxy(int16_t(x + 4), int16_t(y + 4), txt.s);
     button.i = 1;
     ShowMouse();
     return button;
