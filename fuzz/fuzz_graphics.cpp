@@ -24,7 +24,7 @@ void initgraph_any(Reader& in) {
     switch (in.u8() % 4) {
     case 0: initgraph(&driver, &mode, ""); break;
     case 1: initgraph(nullptr, nullptr, nullptr); break;
-    case 2: initgraph(&driver, nullptr, "C:\\BGI"); break;
+    case 2: initgraph(&driver, nullptr, "C:\\DRIVERS"); break;
     default: {
         int16_t detect = DETECT;
         initgraph(&detect, &mode, nullptr);
