@@ -78,6 +78,22 @@ private:
 };
 
 // ---------------------------------------------------------------- screen
+namespace video {
+// Inclusive pixel rectangle; empty when x1 < x0 or y1 < y0.
+struct Rect {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    bool empty() const { return x1 < x0 || y1 < y0; }
+    bool operator==(const Rect&) const = default;
+};
+// The text cursor: a cell and the scan lines of its 16-line cell it covers.
+struct TextCursor {
+    bool shown = false;
+    int col = 0, row = 0;
+    int start = 14, end = 15;
+    bool operator==(const TextCursor&) const = default;
+};
+}  // namespace video
+
 struct Screen {
     bool on = false;             // graphics mode
     int width = 0, height = 0;   // 640x480 (VGA) or 640x350 (EGA)
@@ -90,6 +106,9 @@ extern const uint32_t palette[16];
 // The screen as palette indices, with the mouse cursor applied over it when
 // `with_cursor` and the driver shows it (screen mask AND, cursor mask XOR).
 void compose(std::vector<uint8_t>& out, bool with_cursor);
+// The colours of the 16 palette indices now (palette registers and DAC), as
+// 0xRRGGBB; pc::palette while nothing changed them.
+void current_rgb(uint32_t out[16]);
 // Writes the screen as an indexed PNG at its true size; false on failure.
 bool save_png(const std::string& path, bool with_cursor);
 
@@ -122,6 +141,37 @@ uint16_t buttons();                  // bit 0 left, bit 1 right, bit 2 middle
 // seen yet.
 bool unread();
 }  // namespace mouse
+
+// ---------------------------------------------------------------- published frame
+// The picture as hosts see it. The program draws on its own thread into the
+// PC's pages; at its PC calls (and when a host asks) it publishes what changed
+// into one shared record behind one lock, held only for the copy. A host on
+// any thread takes from that record; it never reads the PC's pages itself.
+namespace video {
+struct Frame {
+    bool wanted = false;          // the program used the screen: show a window
+    bool graphics = false;        // graphics mode; else the text screen, drawn
+    int width = 0, height = 0;    // pixels (the text screen is 640x400)
+    std::vector<uint8_t> pixels;  // palette indices of the page shown, no cursors
+    uint32_t rgb[16] = {};        // the colours of the indices, 0xRRGGBB
+    bool mouse_shown = false;     // the driver's cursor, as mouse::Cursor has it
+    int mouse_x = 0, mouse_y = 0, hotx = 0, hoty = 0;
+    uint16_t screen_mask[16] = {}, cursor_mask[16] = {};
+    TextCursor text;              // shown only in text mode
+    uint64_t serial = 0;          // differs after every publish that changed something
+};
+// Any thread: brings `f` up to date with the last publish. `changed` gets the
+// rectangles of `pixels` that differ since the last take (merged into a few);
+// `full` is set when the whole frame must be redrawn (size, mode, page or
+// palette changed, or the first take). False when nothing changed at all.
+// One consumer is assumed: a second taker would miss the other's rectangles.
+bool take(Frame& f, std::vector<Rect>& changed, bool& full);
+// Any thread: the program side publishes at its next PC call (a host's frame
+// is due). Cheap: one relaxed store.
+void request_publish();
+// Program thread: hand what changed since the last publish to the hosts.
+void publish();
+}  // namespace video
 
 // ---------------------------------------------------------------- keyboard
 namespace keyboard {

@@ -430,8 +430,10 @@ void frame_argb(int width, int height, std::vector<uint8_t>& indices, std::vecto
     Screen s = screen();
     if (s.on && s.width == width && s.height == height) {
         compose(indices, true);
+        uint32_t rgb[16];
+        current_rgb(rgb);
         std::size_t n = std::min(indices.size(), out.size());
-        for (std::size_t i = 0; i < n; ++i) out[i] = 0xFF000000u | palette[indices[i] & 0x0F];
+        for (std::size_t i = 0; i < n; ++i) out[i] = 0xFF000000u | rgb[indices[i] & 0x0F];
     } else {
         std::fill(out.begin(), out.end(), 0xFF000000u);
     }

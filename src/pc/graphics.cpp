@@ -10,6 +10,7 @@
 #include "devices.h"
 #include "font.h"
 #include "pc/machine.h"
+#include "video.h"
 
 namespace pc {
 
@@ -23,7 +24,6 @@ namespace {
 struct Gfx {
     bool on = false;
     int w = 0, h = 0;
-    std::vector<uint8_t> fb;
     uint8_t colour = WHITE;
     uint8_t fill = WHITE;
     int16_t result = grNoInitGraph;
@@ -35,6 +35,16 @@ struct Gfx {
 Gfx& gfx() {
     static Gfx g;
     return g;
+}
+
+// The page drawing goes to.
+uint8_t* fb() { return video::active(); }
+
+// After an operation: the hosts learn of the change.
+void drew(int x0, int y0, int x1, int y1) {
+    ++gfx().generation;
+    video::touch_active(x0, y0, x1, y1);
+    video::maybe_publish();
 }
 
 void note(const char* name, std::initializer_list<int> args, const char* text = nullptr) {
@@ -49,12 +59,12 @@ void span(int y, int x0, int x1, uint8_t c) {
     x0 = std::max(x0, 0);
     x1 = std::min(x1, g.w - 1);
     if (x0 > x1) return;
-    std::memset(g.fb.data() + std::size_t(y) * g.w + x0, c, std::size_t(x1 - x0 + 1));
+    std::memset(fb() + std::size_t(y) * g.w + x0, c, std::size_t(x1 - x0 + 1));
 }
 
 void plot(int x, int y, uint8_t c) {
     Gfx& g = gfx();
-    if (x >= 0 && y >= 0 && x < g.w && y < g.h) g.fb[std::size_t(y) * g.w + x] = c;
+    if (x >= 0 && y >= 0 && x < g.w && y < g.h) fb()[std::size_t(y) * g.w + x] = c;
 }
 
 void fill_rect(int l, int t, int r, int b, uint8_t c) {
@@ -90,13 +100,18 @@ void draw_line(int x1, int y1, int x2, int y2, uint8_t c) {
 
 Screen screen() {
     Gfx& g = gfx();
-    return Screen{g.on, g.w, g.h, g.on ? g.fb.data() : nullptr, g.generation};
+    return Screen{g.on, g.w, g.h, g.on ? video::page(video::visual_page()) : nullptr, g.generation};
 }
 
 void compose(std::vector<uint8_t>& out, bool with_cursor) {
     Gfx& g = gfx();
-    out.assign(g.fb.begin(), g.fb.end());
-    if (!with_cursor || !g.on) return;
+    const uint8_t* shown = g.on ? video::page(video::visual_page()) : nullptr;
+    if (!shown) {
+        out.clear();
+        return;
+    }
+    out.assign(shown, shown + std::size_t(g.w) * g.h);
+    if (!with_cursor) return;
     mouse::Cursor c = mouse::cursor();
     if (!c.shown) return;
     for (int row = 0; row < 16; ++row) {
@@ -170,13 +185,15 @@ void initgraph(int16_t* driver, int16_t* mode, const char* path) {
         g.on = true;
         g.w = 640;
         g.h = want == VGA ? 480 : 350;
-        g.fb.assign(std::size_t(g.w) * g.h, BLACK);
+        video::set_mode(video::Kind::graphics, g.w, g.h, 1);
+        video::want_window();
         g.colour = WHITE;
         g.fill = WHITE;
         g.result = grOk;
         ++g.generation;
         if (driver) *driver = want;
         if (mode) *mode = want == VGA ? int16_t(VGAHI) : int16_t(EGAHI);
+        video::publish();
         host().open(g.w, g.h);
         return;
     }
@@ -190,6 +207,8 @@ void closegraph(void) {
     if (!g.on) return;
     g.on = false;
     ++g.generation;
+    video::set_mode(video::Kind::text);
+    video::publish();
     host().close();
 }
 
@@ -215,7 +234,7 @@ void bar(int16_t left, int16_t top, int16_t right, int16_t bottom) {
     Gfx& g = gfx();
     if (!g.on) return;
     fill_rect(left, top, right, bottom, g.fill);
-    ++g.generation;
+    drew(left, top, right, bottom);
 }
 
 void rectangle(int16_t left, int16_t top, int16_t right, int16_t bottom) {
@@ -228,7 +247,7 @@ void rectangle(int16_t left, int16_t top, int16_t right, int16_t bottom) {
     span(b, l, r, g.colour);
     fill_rect(l, t, l, b, g.colour);
     fill_rect(r, t, r, b, g.colour);
-    ++g.generation;
+    drew(l, t, r, b);
 }
 
 void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -236,7 +255,7 @@ void line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     Gfx& g = gfx();
     if (!g.on) return;
     draw_line(x1, y1, x2, y2, g.colour);
-    ++g.generation;
+    drew(x1, y1, x2, y2);
 }
 
 void outtextxy(int16_t x, int16_t y, const char* text) {
@@ -255,7 +274,7 @@ void outtextxy(int16_t x, int16_t y, const char* text) {
                 if (glyph[row] & (0x80 >> col)) plot(cx + col, py, g.colour);
         }
     }
-    ++g.generation;
+    drew(x, y, cx - 1, y + 7);
 }
 
 void putpixel(int16_t x, int16_t y, int16_t colour) {
@@ -263,13 +282,13 @@ void putpixel(int16_t x, int16_t y, int16_t colour) {
     Gfx& g = gfx();
     if (!g.on) return;
     plot(x, y, uint8_t(colour & 0x0F));
-    ++g.generation;
+    drew(x, y, x, y);
 }
 
 uint16_t getpixel(int16_t x, int16_t y) {
     Gfx& g = gfx();
     if (!g.on || x < 0 || y < 0 || x >= g.w || y >= g.h) return 0;
-    return g.fb[std::size_t(y) * g.w + x];
+    return fb()[std::size_t(y) * g.w + x];
 }
 
 int16_t getmaxx(void) { return int16_t(gfx().on ? gfx().w - 1 : 0); }

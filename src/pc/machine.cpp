@@ -9,6 +9,7 @@
 
 #include "devices.h"
 #include "pc/graphics.h"
+#include "video.h"
 
 namespace pc {
 namespace {
@@ -111,6 +112,7 @@ void reset() {
     boot();
     const Settings& s = machine().settings;
     dev::dos_reset();
+    video::reset();
     dev::graphics_reset();
     dev::keyboard_reset();
     dev::mouse_reset(s.mouse);
@@ -131,6 +133,7 @@ void request_quit() { quit_flag = 1; }
 bool quit_requested() { return quit_flag != 0; }
 
 void poll(Poll kind) {
+    video::publish();
     if (!quit_flag) host().poll(kind);
     if (quit_flag) {
         closegraph();

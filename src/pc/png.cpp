@@ -35,10 +35,12 @@ bool write_png(FILE* f, const uint8_t* pixels, int w, int h, png_bytep* rows) {
     png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 4, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color colours[16];
+    uint32_t rgb[16];
+    current_rgb(rgb);
     for (int i = 0; i < 16; ++i) {
-        colours[i].red = png_byte(palette[i] >> 16);
-        colours[i].green = png_byte(palette[i] >> 8);
-        colours[i].blue = png_byte(palette[i]);
+        colours[i].red = png_byte(rgb[i] >> 16);
+        colours[i].green = png_byte(rgb[i] >> 8);
+        colours[i].blue = png_byte(rgb[i]);
     }
     png_set_PLTE(png, info, colours, 16);
     png_write_info(png, info);

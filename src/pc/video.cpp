@@ -1,0 +1,348 @@
+// The video hardware: mode, pages, text screen, palette, and publishing what
+// changed to the hosts through one shared record.
+#include "video.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "devices.h"
+#include "font.h"
+
+namespace pc::video {
+namespace {
+
+// The EGA's 64 colours: bits 0-2 primary blue, green, red at 2/3, bits 3-5
+// secondary at 1/3, as 6-bit DAC values.
+void ega_colour(int c, uint8_t& r, uint8_t& g, uint8_t& b) {
+    r = uint8_t(((c >> 2) & 1) * 42 + ((c >> 5) & 1) * 21);
+    g = uint8_t(((c >> 1) & 1) * 42 + ((c >> 4) & 1) * 21);
+    b = uint8_t((c & 1) * 42 + ((c >> 3) & 1) * 21);
+}
+
+constexpr uint8_t default_registers[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+
+uint32_t six_to_rgb(uint8_t r, uint8_t g, uint8_t b) {
+    auto up = [](uint8_t v) { return uint32_t((v & 63) * 255 / 63); };
+    return up(r) << 16 | up(g) << 8 | up(b);
+}
+
+struct Video {
+    Kind kind = Kind::text;
+    int w = 640, h = 400, npages = 1;
+    std::array<std::vector<uint8_t>, max_pages> pages;
+    int active = 0, visual = 0;
+    std::array<uint8_t, text_bytes> text{};
+    TextCursor cursor{true, 0, 0, 14, 15};
+    uint8_t regs[16] = {};
+    uint8_t dacs[256][3] = {};
+    bool wanted = false;
+
+    // Program side of publishing: what changed since the last publish.
+    Rect dirty;                 // on the visual page
+    bool full = true;           // mode, page or palette changed
+    std::vector<uint8_t> shown_text;   // the cells as last drawn
+    std::vector<uint8_t> text_pixels;  // the text screen drawn, 640x400
+};
+
+Video& vid() {
+    static Video v;
+    return v;
+}
+
+// Shared with the hosts; everything in it is guarded by `lock`.
+struct Shared {
+    std::mutex lock;
+    Frame frame;
+    Rect dirty;
+    bool full = true;
+};
+
+Shared& shared() {
+    static Shared s;
+    return s;
+}
+
+std::atomic<bool> publish_wanted{false};
+
+void grow(Rect& r, const Rect& add) {
+    if (add.empty()) return;
+    if (r.empty()) {
+        r = add;
+        return;
+    }
+    r.x0 = std::min(r.x0, add.x0);
+    r.y0 = std::min(r.y0, add.y0);
+    r.x1 = std::max(r.x1, add.x1);
+    r.y1 = std::max(r.y1, add.y1);
+}
+
+// The text screen drawn into text_pixels; the rectangle of cells that changed.
+Rect draw_text(Video& v, bool all) {
+    Rect changed;
+    std::size_t n = std::size_t(text_cols) * text_rows * 2;
+    if (v.shown_text.size() != n) {
+        v.shown_text.assign(n, 0);
+        all = true;
+    }
+    v.text_pixels.resize(std::size_t(640) * 400);
+    for (int row = 0; row < text_rows; ++row)
+        for (int col = 0; col < text_cols; ++col) {
+            std::size_t at = (std::size_t(row) * text_cols + col) * 2;
+            uint8_t ch = v.text[at], attr = v.text[at + 1];
+            if (!all && v.shown_text[at] == ch && v.shown_text[at + 1] == attr) continue;
+            v.shown_text[at] = ch;
+            v.shown_text[at + 1] = attr;
+            draw_cell(v.text_pixels.data(), col, row, ch, attr);
+            grow(changed, Rect{col * cell_w, row * cell_h, col * cell_w + cell_w - 1,
+                               row * cell_h + cell_h - 1});
+        }
+    return changed;
+}
+
+}  // namespace
+
+void draw_cell(uint8_t* out, int col, int row, uint8_t ch, uint8_t attr) {
+    // Until a 16-line font exists the 8x8 glyph is drawn at double height.
+    uint8_t fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+    for (int y = 0; y < cell_h; ++y) {
+        uint8_t bits = font8x8[ch][y / 2];
+        uint8_t* p = out + std::size_t(row * cell_h + y) * 640 + col * cell_w;
+        for (int x = 0; x < cell_w; ++x) p[x] = (bits & (0x80 >> x)) ? fg : bg;
+    }
+}
+
+void set_mode(Kind kind, int width, int height, int npages) {
+    Video& v = vid();
+    v.kind = kind;
+    if (kind == Kind::text) {
+        width = text_cols * cell_w;
+        height = text_rows * cell_h;
+        npages = 1;
+        for (uint32_t i = 0; i < text_bytes; i += 2) {
+            v.text[i] = ' ';
+            v.text[i + 1] = 0x07;
+        }
+        v.cursor = TextCursor{true, 0, 0, 14, 15};
+    }
+    v.w = std::max(width, 1);
+    v.h = std::max(height, 1);
+    v.npages = std::clamp(npages, 1, max_pages);
+    for (int i = 0; i < max_pages; ++i) {
+        if (kind == Kind::graphics && i < v.npages) v.pages[i].assign(std::size_t(v.w) * v.h, 0);
+        else std::vector<uint8_t>().swap(v.pages[i]);
+    }
+    v.active = v.visual = 0;
+    default_palette();
+    v.shown_text.clear();
+    v.dirty = Rect{};
+    v.full = true;
+}
+
+Kind kind() { return vid().kind; }
+int width() { return vid().w; }
+int height() { return vid().h; }
+int pages() { return vid().kind == Kind::graphics ? vid().npages : 0; }
+
+uint8_t* page(int n) {
+    Video& v = vid();
+    if (v.kind != Kind::graphics || n < 0 || n >= v.npages) return nullptr;
+    return v.pages[n].data();
+}
+
+int active_page() { return vid().active; }
+int visual_page() { return vid().visual; }
+
+void set_active_page(int n) {
+    if (page(n)) vid().active = n;
+}
+
+void set_visual_page(int n) {
+    Video& v = vid();
+    if (!page(n) || n == v.visual) return;
+    v.visual = n;
+    v.full = true;
+}
+
+void touch(int n, int x0, int y0, int x1, int y1) {
+    Video& v = vid();
+    if (v.kind != Kind::graphics || n != v.visual) return;
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    Rect r{std::max(x0, 0), std::max(y0, 0), std::min(x1, v.w - 1), std::min(y1, v.h - 1)};
+    grow(v.dirty, r);
+}
+
+uint8_t* text_cells() { return vid().text.data(); }
+TextCursor text_cursor() { return vid().cursor; }
+void set_text_cursor(const TextCursor& c) { vid().cursor = c; }
+
+uint8_t palette_register(int i) { return vid().regs[i & 15]; }
+
+void set_palette_register(int i, uint8_t value) {
+    Video& v = vid();
+    if (v.regs[i & 15] == (value & 63)) return;
+    v.regs[i & 15] = value & 63;
+    v.full = true;
+}
+
+void dac(int i, uint8_t& r, uint8_t& g, uint8_t& b) {
+    const uint8_t* d = vid().dacs[i & 255];
+    r = d[0];
+    g = d[1];
+    b = d[2];
+}
+
+void set_dac(int i, uint8_t r, uint8_t g, uint8_t b) {
+    Video& v = vid();
+    uint8_t* d = v.dacs[i & 255];
+    d[0] = r & 63;
+    d[1] = g & 63;
+    d[2] = b & 63;
+    v.full = true;
+}
+
+void default_palette() {
+    Video& v = vid();
+    std::memcpy(v.regs, default_registers, sizeof v.regs);
+    for (int i = 0; i < 256; ++i) {
+        if (i < 64) ega_colour(i, v.dacs[i][0], v.dacs[i][1], v.dacs[i][2]);
+        else v.dacs[i][0] = v.dacs[i][1] = v.dacs[i][2] = 0;
+    }
+    v.full = true;
+}
+
+uint32_t rgb(int i) {
+    const uint8_t* d = vid().dacs[vid().regs[i & 15]];
+    return six_to_rgb(d[0], d[1], d[2]);
+}
+
+void want_window() { vid().wanted = true; }
+bool window_wanted() { return vid().wanted; }
+
+void request_publish() { publish_wanted.store(true, std::memory_order_relaxed); }
+
+void maybe_publish() {
+    if (publish_wanted.load(std::memory_order_relaxed)) publish();
+}
+
+void publish() {
+    publish_wanted.store(false, std::memory_order_relaxed);
+    Video& v = vid();
+    bool graphics = v.kind == Kind::graphics;
+    Rect changed = graphics ? v.dirty : draw_text(v, v.full);
+    const uint8_t* src = graphics ? v.pages[v.visual].data() : v.text_pixels.data();
+    mouse::Cursor mc = mouse::cursor();
+    uint32_t colours[16];
+    for (int i = 0; i < 16; ++i) colours[i] = rgb(i);
+
+    Shared& s = shared();
+    std::lock_guard<std::mutex> hold(s.lock);
+    Frame& f = s.frame;
+    bool any = false;
+    std::size_t n = std::size_t(v.w) * v.h;
+    if (v.full || f.graphics != graphics || f.width != v.w || f.height != v.h || f.pixels.size() != n) {
+        f.graphics = graphics;
+        f.width = v.w;
+        f.height = v.h;
+        f.pixels.assign(src, src + n);
+        s.full = true;
+        any = true;
+    } else if (!changed.empty()) {
+        for (int y = changed.y0; y <= changed.y1; ++y) {
+            std::size_t at = std::size_t(y) * v.w + changed.x0;
+            std::memcpy(f.pixels.data() + at, src + at, std::size_t(changed.x1 - changed.x0 + 1));
+        }
+        grow(s.dirty, changed);
+        any = true;
+    }
+    if (std::memcmp(f.rgb, colours, sizeof colours) != 0) {
+        std::memcpy(f.rgb, colours, sizeof colours);
+        s.full = true;
+        any = true;
+    }
+    TextCursor tc = graphics ? TextCursor{} : v.cursor;
+    bool mouse_same = f.mouse_shown == mc.shown && f.mouse_x == mc.x && f.mouse_y == mc.y &&
+                      f.hotx == mc.hotx && f.hoty == mc.hoty &&
+                      std::memcmp(f.screen_mask, mc.screen_mask, sizeof f.screen_mask) == 0 &&
+                      std::memcmp(f.cursor_mask, mc.cursor_mask, sizeof f.cursor_mask) == 0;
+    if (!mouse_same) {
+        f.mouse_shown = mc.shown;
+        f.mouse_x = mc.x;
+        f.mouse_y = mc.y;
+        f.hotx = mc.hotx;
+        f.hoty = mc.hoty;
+        std::memcpy(f.screen_mask, mc.screen_mask, sizeof f.screen_mask);
+        std::memcpy(f.cursor_mask, mc.cursor_mask, sizeof f.cursor_mask);
+        any = true;
+    }
+    if (!(f.text == tc) || f.wanted != v.wanted) {
+        f.text = tc;
+        f.wanted = v.wanted;
+        any = true;
+    }
+    if (any) ++f.serial;
+    v.dirty = Rect{};
+    v.full = false;
+}
+
+bool take(Frame& out, std::vector<Rect>& changed, bool& full) {
+    Shared& s = shared();
+    std::lock_guard<std::mutex> hold(s.lock);
+    const Frame& f = s.frame;
+    full = false;
+    if (out.serial == f.serial && out.width == f.width && out.height == f.height) return false;
+    full = s.full || out.pixels.size() != f.pixels.size() || out.width != f.width ||
+           out.height != f.height;
+    if (full) {
+        out.pixels = f.pixels;
+        changed.push_back(Rect{0, 0, f.width - 1, f.height - 1});
+    } else if (!s.dirty.empty()) {
+        const Rect& r = s.dirty;
+        for (int y = r.y0; y <= r.y1; ++y) {
+            std::size_t at = std::size_t(y) * f.width + r.x0;
+            std::memcpy(out.pixels.data() + at, f.pixels.data() + at, std::size_t(r.x1 - r.x0 + 1));
+        }
+        changed.push_back(r);
+    }
+    out.wanted = f.wanted;
+    out.graphics = f.graphics;
+    out.width = f.width;
+    out.height = f.height;
+    std::memcpy(out.rgb, f.rgb, sizeof out.rgb);
+    out.mouse_shown = f.mouse_shown;
+    out.mouse_x = f.mouse_x;
+    out.mouse_y = f.mouse_y;
+    out.hotx = f.hotx;
+    out.hoty = f.hoty;
+    std::memcpy(out.screen_mask, f.screen_mask, sizeof out.screen_mask);
+    std::memcpy(out.cursor_mask, f.cursor_mask, sizeof out.cursor_mask);
+    out.text = f.text;
+    out.serial = f.serial;
+    s.dirty = Rect{};
+    s.full = false;
+    return true;
+}
+
+void reset() {
+    Video& v = vid();
+    v.wanted = false;
+    set_mode(Kind::text);
+    // The text screen is memory a program may write through a far pointer.
+    map_segment(text_segment, v.text.data(), text_bytes);
+    std::lock_guard<std::mutex> hold(shared().lock);
+    shared().frame = Frame{};
+    shared().dirty = Rect{};
+    shared().full = true;
+}
+
+}  // namespace pc::video
+
+namespace pc {
+void current_rgb(uint32_t out[16]) {
+    for (int i = 0; i < 16; ++i) out[i] = video::rgb(i);
+}
+}  // namespace pc

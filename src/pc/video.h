@@ -1,0 +1,75 @@
+// The video hardware as the PC's own modules see it (program thread only):
+// the mode, the graphics pages, the text screen at B800:0000, the palette
+// registers and the DAC, and the region changed since the last publish.
+// Drawing code writes into a page and then says which rectangle it touched.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/machine.h"
+
+namespace pc::video {
+
+enum class Kind { text, graphics };
+
+constexpr int text_cols = 80, text_rows = 25;
+constexpr int cell_w = 8, cell_h = 16;           // the text screen is 640x400 pixels
+constexpr uint32_t text_bytes = 0x8000;          // the block at B800:0000
+constexpr uint16_t text_segment = 0xB800;
+constexpr int max_pages = 4;
+
+// Sets a mode: every page black (the text screen blank, attribute 07h), the
+// active and visual page 0, the palette and DAC at their defaults, the whole
+// frame changed. Graphics: `pages` pages of width x height; text: 80x25.
+void set_mode(Kind kind, int width = 640, int height = 400, int pages = 1);
+Kind kind();
+int width();
+int height();
+int pages();
+
+// Graphics pages, row after row, one palette index a byte; null when `n` is
+// not a page of the mode.
+uint8_t* page(int n);
+int active_page();
+int visual_page();
+void set_active_page(int n);   // ignored when not a page
+void set_visual_page(int n);   // ignored when not a page; the whole frame changes
+inline uint8_t* active() { return page(active_page()); }
+
+// After drawing into page `n`: the pixels of [x0,x1] x [y0,y1] may have
+// changed (clipped to the page here; corners in any order).
+void touch(int n, int x0, int y0, int x1, int y1);
+inline void touch_active(int x0, int y0, int x1, int y1) { touch(active_page(), x0, y0, x1, y1); }
+
+// The text screen: character and attribute bytes, 80x25 from offset 0.
+// Direct writes through MK_FP(0xB800, ...) land here too; publishing
+// compares it with what was shown, so no call is needed after writing.
+uint8_t* text_cells();
+TextCursor text_cursor();
+void set_text_cursor(const TextCursor& c);
+// Draws one cell of the text screen into `out` (640x400 indices): used when
+// publishing; replaceable as the text-mode font grows.
+void draw_cell(uint8_t* out, int col, int row, uint8_t ch, uint8_t attr);
+
+// The 16 palette registers (each a 6-bit index into the DAC) and the DAC's
+// 256 entries of 6-bit red, green, blue. At their defaults index i shows
+// pc::palette[i].
+uint8_t palette_register(int i);
+void set_palette_register(int i, uint8_t value);
+void dac(int i, uint8_t& r, uint8_t& g, uint8_t& b);
+void set_dac(int i, uint8_t r, uint8_t g, uint8_t b);
+void default_palette();        // registers and DAC as at power-on
+uint32_t rgb(int i);           // index i as 0xRRGGBB now
+
+// The program used the screen or keyboard: hosts should show a window.
+void want_window();
+bool window_wanted();
+
+// Publishes when a host asked for a frame since the last publish: one
+// relaxed load otherwise, so drawing calls may use it after every operation.
+void maybe_publish();
+
+// Back to power-on (text mode, nothing wanted, nothing published). Tests.
+void reset();
+
+}  // namespace pc::video

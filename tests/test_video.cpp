@@ -1,0 +1,117 @@
+// The video hardware and the frame it publishes to hosts: changed
+// rectangles, whole frames after mode and palette changes, the text screen
+// at B800:0000.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "pc/dos.h"
+#include "pc/graphics.h"
+#include "pc/machine.h"
+#include "pc/video.h"
+
+namespace {
+
+struct Video : ::testing::Test {
+    void SetUp() override { pc::reset(); }
+    void TearDown() override { pc::reset(); }
+    // Takes everything published so far, so a test sees only its own changes.
+    void drain() {
+        pc::video::publish();
+        rects.clear();
+        pc::video::take(frame, rects, full);
+        rects.clear();
+    }
+    bool take() {
+        pc::video::publish();
+        rects.clear();
+        return pc::video::take(frame, rects, full);
+    }
+    pc::video::Frame frame;
+    std::vector<pc::video::Rect> rects;
+    bool full = false;
+};
+
+TEST_F(Video, StartsInTextModeAndAFirstTakeIsWhole) {
+    ASSERT_TRUE(take());
+    EXPECT_TRUE(full);
+    EXPECT_FALSE(frame.graphics);
+    EXPECT_FALSE(frame.wanted);
+    EXPECT_EQ(frame.width, 640);
+    EXPECT_EQ(frame.height, 400);
+    ASSERT_EQ(frame.pixels.size(), 640u * 400u);
+    EXPECT_FALSE(take()) << "nothing changed since";
+}
+
+TEST_F(Video, DrawingPublishesOnlyItsRectangle) {
+    int16_t gd = DETECT, gm = 0;
+    initgraph(&gd, &gm, "");
+    drain();
+    ASSERT_TRUE(frame.graphics);
+    ASSERT_TRUE(frame.wanted);
+    setfillstyle(SOLID_FILL, RED);
+    bar(10, 20, 30, 25);
+    ASSERT_TRUE(take());
+    EXPECT_FALSE(full);
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0], (pc::video::Rect{10, 20, 30, 25}));
+    EXPECT_EQ(frame.pixels[20 * 640 + 10], RED);
+    EXPECT_EQ(frame.pixels[25 * 640 + 30], RED);
+    EXPECT_EQ(frame.pixels[26 * 640 + 30], BLACK);
+    closegraph();
+}
+
+TEST_F(Video, PaletteChangeMakesAWholeFrameWithTheNewColour) {
+    int16_t gd = DETECT, gm = 0;
+    initgraph(&gd, &gm, "");
+    drain();
+    pc::video::set_dac(pc::video::palette_register(BLUE), 63, 0, 0);
+    ASSERT_TRUE(take());
+    EXPECT_TRUE(full);
+    EXPECT_EQ(frame.rgb[BLUE], 0xFF0000u);
+    uint32_t rgb[16];
+    pc::current_rgb(rgb);
+    EXPECT_EQ(rgb[BLUE], 0xFF0000u);
+    EXPECT_EQ(rgb[GREEN], pc::palette[GREEN]);
+    closegraph();
+}
+
+TEST_F(Video, DefaultColoursAreTheStandardSixteen) {
+    uint32_t rgb[16];
+    pc::current_rgb(rgb);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(rgb[i], pc::palette[i]) << "index " << i;
+}
+
+TEST_F(Video, TextWrittenThroughAFarPointerIsShown) {
+    drain();
+    auto* cells = static_cast<uint8_t*>(MK_FP(0xB800, 0));
+    ASSERT_NE(cells, nullptr);
+    cells[(2 * 80 + 3) * 2] = 0xDB;      // a full block
+    cells[(2 * 80 + 3) * 2 + 1] = 0x1E;  // yellow on blue
+    ASSERT_TRUE(take());
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0], (pc::video::Rect{24, 32, 31, 47}));
+    EXPECT_EQ(frame.pixels[40 * 640 + 28], YELLOW);
+}
+
+TEST_F(Video, HiddenPagesAndOutOfRangeAreSafe) {
+    EXPECT_EQ(pc::video::page(0), nullptr) << "text mode has no graphics page";
+    pc::video::set_mode(pc::video::Kind::graphics, 640, 350, 2);
+    ASSERT_NE(pc::video::page(1), nullptr);
+    EXPECT_EQ(pc::video::page(2), nullptr);
+    pc::video::set_active_page(7);
+    EXPECT_EQ(pc::video::active_page(), 0);
+    drain();
+    pc::video::set_active_page(1);
+    pc::video::active()[0] = WHITE;
+    pc::video::touch_active(0, 0, 0, 0);
+    EXPECT_FALSE(take()) << "a hidden page changes nothing shown";
+    pc::video::set_visual_page(1);
+    ASSERT_TRUE(take());
+    EXPECT_TRUE(full);
+    EXPECT_EQ(frame.pixels[0], WHITE);
+    pc::video::touch(0, -50, -50, 100000, 100000);   // clipped, no harm
+}
+
+}  // namespace
