@@ -3,12 +3,15 @@
 // at B800:0000.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "pc/dos.h"
 #include "pc/graphics.h"
 #include "pc/machine.h"
+#include "pc/conio.h"
 #include "pc/video.h"
 
 namespace {
@@ -112,6 +115,43 @@ TEST_F(Video, HiddenPagesAndOutOfRangeAreSafe) {
     EXPECT_TRUE(full);
     EXPECT_EQ(frame.pixels[0], WHITE);
     pc::video::touch(0, -50, -50, 100000, 100000);   // clipped, no harm
+}
+
+}  // namespace
+
+namespace {
+
+// Input queued from another thread reaches the devices only when the
+// program's thread delivers it, in order, and wakes a rest at once.
+TEST(Input, QueuedFromAnotherThreadIsDeliveredInOrder) {
+    pc::reset();
+    std::thread feeder([] {
+        pc::input::mouse_move(100, 50);
+        pc::input::key(pc::input::Key{0x1E, false, 0x1E61, true});   // 'a'
+        pc::input::key(pc::input::Key{0x1E, false, 0x1E61, false});  // its release buffers nothing
+        pc::input::key(pc::input::Key{0x3B, false, 0x3B00, true});   // F1
+    });
+    feeder.join();
+    EXPECT_TRUE(pc::input::queued());
+    EXPECT_EQ(pc::keyboard::waiting(), 0u) << "nothing before delivery";
+    EXPECT_TRUE(pc::input::rest(std::chrono::seconds(5))) << "input waiting: no rest";
+    EXPECT_TRUE(pc::input::deliver());
+    EXPECT_FALSE(pc::input::deliver());
+    EXPECT_EQ(pc::mouse::cursor().x, 100);
+    ASSERT_EQ(pc::keyboard::waiting(), 3u);
+    EXPECT_EQ(getch(), 'a');
+    EXPECT_EQ(getch(), 0);
+    EXPECT_EQ(getch(), 0x3B);
+}
+
+TEST(Input, WakeEndsARest) {
+    pc::reset();
+    std::thread waker([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        pc::input::wake();
+    });
+    EXPECT_FALSE(pc::input::rest(std::chrono::seconds(30)));
+    waker.join();
 }
 
 }  // namespace

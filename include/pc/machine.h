@@ -3,6 +3,7 @@
 // they feed input in, read the screen out, and hook interrupt vectors.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -180,6 +181,32 @@ void push_extended(uint8_t scan);    // 0 then the scan code
 std::size_t waiting();               // bytes getch would still return
 void clear();
 }  // namespace keyboard
+
+// ---------------------------------------------------------------- input from any thread
+// A host on its own thread feeds input here. It is queued and applied on the
+// program's thread at its next PC call (poll, getch, an interrupt), through
+// the same device paths as pc::mouse and pc::keyboard above; queuing wakes a
+// program resting in input::rest.
+namespace input {
+struct Key {
+    uint8_t make = 0;     // make code (scan code set 1); 0: no key event
+    bool e0 = false;      // an extended key, sent with an E0h prefix
+    uint16_t bios = 0;    // what the BIOS buffers: scan << 8 | character; 0: nothing
+    bool down = true;     // press (make) or release (break)
+};
+void mouse_move(int x, int y);
+void mouse_button(int which, bool down);
+void key(const Key& k);
+// Program thread: applies everything queued, in order; true when anything was.
+bool deliver();
+// Program thread: waits until input is queued, wake() is called, or `max`
+// passes; true when input is waiting. Returns at once when some already is.
+bool rest(std::chrono::microseconds max);
+// Any thread: ends a rest now (a quit request, say).
+void wake();
+// Input queued and not yet delivered.
+bool queued();
+}  // namespace input
 
 // ---------------------------------------------------------------- hosts
 enum class Poll {

@@ -15,6 +15,7 @@ namespace dev {
 void dos_reset();                   // empty vector table, DOS on 21h
 void graphics_reset();              // graphics mode off, library defaults
 void keyboard_reset();              // empty keystroke buffer
+void input_reset();                 // nothing queued from hosts
 void mouse_reset(bool install);     // driver at power-on, on 33h if asked
 void ems_reset(uint32_t pages);     // manager with `pages` pages on 67h, 0: none
 

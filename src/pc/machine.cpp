@@ -115,6 +115,7 @@ void reset() {
     video::reset();
     dev::graphics_reset();
     dev::keyboard_reset();
+    dev::input_reset();
     dev::mouse_reset(s.mouse);
     dev::ems_reset(s.ems_pages);
     quit_flag = 0;
@@ -133,6 +134,7 @@ void request_quit() { quit_flag = 1; }
 bool quit_requested() { return quit_flag != 0; }
 
 void poll(Poll kind) {
+    input::deliver();
     video::publish();
     if (!quit_flag) host().poll(kind);
     if (quit_flag) {
