@@ -11,6 +11,26 @@ namespace pc {
 // every entry point of the PC calls it first.
 void boot();
 
+// Marks the program's thread as inside the PC while it lives. An interrupt
+// (the timer, a key) that arrives meanwhile is delivered when the outermost
+// call returns, so a program's handler that calls the PC never finds it
+// half-way through an operation or holding a lock. Every entry point that
+// changes the PC's state holds one.
+class Call {
+public:
+    Call() { ++depth; }
+    ~Call() {
+        if (--depth == 0 && pending) run_pending();
+    }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+    static bool inside() { return depth > 0; }
+    static inline thread_local int depth = 0;
+    // Set (from a signal handler too) when something waits for the way out.
+    static inline volatile bool pending = false;
+    static void run_pending();
+};
+
 namespace dev {
 void dos_reset();                   // empty vector table, DOS on 21h
 void graphics_reset();              // graphics mode off, library defaults
