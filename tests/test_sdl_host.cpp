@@ -18,12 +18,10 @@
 
 #include "child.h"
 #include "png_rgb.h"
+#include "host/scale.h"
 #include "host/view.h"
 #include "pc/machine.h"
-
-// Last: Xlib defines macros (None, Bool, ...) that other headers use as names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "window_support.h"   // last: it brings Xlib's macros
 
 namespace {
 
@@ -75,23 +73,37 @@ TEST(HostView, WindowPointsMapToScreenPixelsAndBack) {
     }
 }
 
-TEST(HostView, EgaRowsArePrescaledWholeBeforeTheSmoothStep) {
+// The scaling tables: whole scales repeat pixels; other heights give every
+// screen row the same share of window rows, each window row a blend of at
+// most the two screen rows it straddles.
+TEST(HostScale, TablesRepeatOrShareEvenly) {
     struct Case {
-        int sw, sh;
-        Rect shown;
-        int pw, ph;
+        int src, out;
     };
-    const Case cases[] = {
-        {640, 350, {0, 0, 1280, 960}, 1280, 1050},
-        {640, 350, {0, 0, 640, 480}, 640, 700},
-        {640, 480, {0, 0, 1280, 960}, 1280, 960},
-        {640, 480, {0, 0, 1300, 975}, 1920, 1440},
-    };
+    const Case cases[] = {{640, 640}, {640, 1280}, {480, 1440}, {350, 960}, {350, 480},
+                          {400, 960}, {200, 480}, {640, 933}, {480, 300}};
     for (const Case& c : cases) {
-        int pw = 0, ph = 0;
-        pc::hosts::prescale_size(c.sw, c.sh, c.shown, pw, ph);
-        EXPECT_EQ(pw, c.pw) << c.sh << " rows in " << c.shown.w << "x" << c.shown.h;
-        EXPECT_EQ(ph, c.ph) << c.sh << " rows in " << c.shown.w << "x" << c.shown.h;
+        pc::hosts::Axis axis;
+        axis.build(c.src, c.out);
+        ASSERT_EQ(axis.taps.size(), std::size_t(c.out));
+        std::vector<double> share(std::size_t(c.src), 0);
+        for (int o = 0; o < c.out; ++o) {
+            const pc::hosts::Tap& t = axis.taps[std::size_t(o)];
+            ASSERT_GE(t.a, 0);
+            ASSERT_LT(t.a + (t.w > 0 ? 1 : 0), c.src) << c.src << " -> " << c.out << " at " << o;
+            if (c.out % c.src == 0) {
+                EXPECT_EQ(t, (pc::hosts::Tap{o / (c.out / c.src), 0}));
+            }
+            share[std::size_t(t.a)] += (256 - t.w) / 256.0;
+            if (t.w) share[std::size_t(t.a + 1)] += t.w / 256.0;
+            // Every screen pixel a window pixel uses knows it reaches it.
+            EXPECT_LE(axis.first[std::size_t(t.a)], o);
+            EXPECT_GE(axis.last[std::size_t(t.a)], o);
+        }
+        if (c.out < c.src) continue;
+        for (int s = 0; s < c.src; ++s)
+            EXPECT_NEAR(share[std::size_t(s)], double(c.out) / c.src, 0.01)
+                << c.src << " -> " << c.out << ": screen pixel " << s;
     }
 }
 
@@ -125,62 +137,28 @@ TEST(HostChoice, WithoutDisplay) {
 
 // ------------------------------------------------------------------ in a window
 
-std::string sh(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[512];
-        std::size_t n = 0;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using kewotest::Grab;
+using kewotest::grab;
+using kewotest::grab_when;
+using kewotest::installed;
+using kewotest::no_leak_check;
 
-bool installed(const char* tool) {
-    return sh(std::string("command -v ") + tool + " 2>/dev/null").size() > 0;
-}
-
-// One X server for the whole file, on a display number it picks itself.
+// One X server for the whole file; its screen fits scale 2 at most.
 class InWindow : public ::testing::Test {
 protected:
-    static inline pid_t xvfb = -1;
+    static inline kewotest::Xserver* server = nullptr;
     static inline Display* x = nullptr;
 
     static void SetUpTestSuite() {
         if (!installed("Xvfb") || !installed("xdotool")) return;
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        xvfb = fork();
-        if (xvfb == 0) {
-            close(fds[0]);
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        while (::poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty()) return;
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-        x = XOpenDisplay(nullptr);
+        server = new kewotest::Xserver("1600x1200");
+        x = server->x();
     }
 
     static void TearDownTestSuite() {
-        if (x) XCloseDisplay(x);
+        delete server;
+        server = nullptr;
         x = nullptr;
-        if (xvfb > 0) {
-            kill(xvfb, SIGTERM);
-            waitpid(xvfb, nullptr, 0);
-        }
-        xvfb = -1;
-        unsetenv("DISPLAY");
     }
 
     void SetUp() override {
@@ -190,81 +168,13 @@ protected:
     }
 };
 
-// SDL's video leaves blocks of the system's D-Bus and GL libraries behind at
-// exit, which the leak checker of a sanitized build would report; our own
-// code is leak-checked in the headless runs.
-const std::string no_leak_check = "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1";
-
 // The probe in a window, ended by typing q (or killed if the test bailed out).
-class Session {
+class Session : public kewotest::Session {
 public:
-    // Entries of `extra` come last, so they win over these defaults.
     explicit Session(const std::vector<std::string>& extra, const std::string& program = probe,
-                     const std::string& title = "probe") {
-        std::vector<std::string> env = {"KEWO_VIDEO=sdl", "KEWO_SCRIPT=", no_leak_check};
-        env.insert(env.end(), extra.begin(), extra.end());
-        thread_ = std::thread([this, env, program] { result_ = kewotest::run_program(program, env, 120); });
-        std::string id = sh("timeout 60 xdotool search --sync --onlyvisible --name '^" + title +
-                            "$' 2>/dev/null");
-        win_ = std::strtoul(id.c_str(), nullptr, 10);
-        if (win_) sh("xdotool windowfocus --sync " + std::to_string(win_));
-    }
-    ~Session() {
-        if (thread_.joinable()) {
-            if (win_) sh("xdotool windowkill " + std::to_string(win_) + " 2>/dev/null");
-            thread_.join();
-        }
-    }
-    unsigned long window() const { return win_; }
-    void xdotool(const std::string& args) { sh("xdotool " + args); }
-    const ChildResult& finish() {
-        xdotool("key q");
-        return wait();
-    }
-    const ChildResult& wait() {
-        thread_.join();
-        return result_;
-    }
-
-private:
-    std::thread thread_;
-    ChildResult result_;
-    unsigned long win_ = 0;
+                     const std::string& title = "probe")
+        : kewotest::Session(program, title, extra) {}
 };
-
-struct Grab {
-    int w = 0, h = 0;
-    std::vector<uint32_t> rgb;
-    uint32_t at(int px, int py) const { return rgb[std::size_t(py) * w + px]; }
-};
-
-Grab grab(Display* x, unsigned long win) {
-    Grab g;
-    XWindowAttributes a{};
-    if (!XGetWindowAttributes(x, win, &a)) return g;
-    XImage* img = XGetImage(x, win, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
-    if (!img) return g;
-    g.w = a.width;
-    g.h = a.height;
-    g.rgb.resize(std::size_t(g.w) * g.h);
-    for (int py = 0; py < g.h; ++py)
-        for (int px = 0; px < g.w; ++px)
-            g.rgb[std::size_t(py) * g.w + px] = uint32_t(XGetPixel(img, px, py)) & 0xFFFFFF;
-    XDestroyImage(img);
-    return g;
-}
-
-// The window shows what it will: the picture, once the host presented it.
-template <class Ready>
-Grab grab_when(Display* x, unsigned long win, Ready ready) {
-    Grab g;
-    for (int i = 0; i < 200; ++i) {
-        g = grab(x, win);
-        if (g.w > 0 && ready(g)) return g;
-        usleep(20000);
-    }
-    return g;
-}
 
 TEST_F(InWindow, OfTheDocumentedSizeAndTitle) {
     struct Case {

@@ -30,15 +30,6 @@ inline Rect fit(int ow, int oh) {
     return r;
 }
 
-// Each screen pixel is first repeated a whole number of times in each
-// direction, to at least the shown size, and the result then scaled down
-// smoothly: every row comes out the same height and edges stay sharp.
-inline void prescale_size(int sw, int sh, Rect shown, int& pw, int& ph) {
-    auto times = [](int from, int to) { return from > 0 ? std::max(1, (to + from - 1) / from) : 1; };
-    pw = sw * times(sw, shown.w);
-    ph = sh * times(sh, shown.h);
-}
-
 inline int floor_div(long a, long b) { return int(a >= 0 ? a / b : -((-a + b - 1) / b)); }
 
 // The screen pixel under the middle of a window pixel; outside the screen

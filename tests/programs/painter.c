@@ -1,0 +1,56 @@
+/* painter: programs of the shapes DOS programs have, for the window tests.
+   PAINTER selects:
+     draw   draws 40 coloured columns, left to right, over about 2 s without
+            a single poll, prints "drawn", then waits in getch ('q' ends it)
+     spin   draws a square, prints "spinning", then computes for ever
+            without calling the PC at all */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include "pc/conio.h"
+#include "pc/graphics.h"
+
+static double now_s(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
+}
+
+/* Work that calls nothing, for `s` seconds. */
+static volatile unsigned long sink;
+static void compute(double s) {
+    double end = now_s() + s;
+    while (now_s() < end)
+        for (int i = 0; i < 10000; ++i) sink += (unsigned long)i * 2654435761u;
+}
+
+int main(void) {
+    const char* mode = getenv("PAINTER");
+    int16_t gd = DETECT, gm = 0;
+    initgraph(&gd, &gm, "");
+    if (mode && strcmp(mode, "draw") == 0) {
+        for (int i = 0; i < 40; ++i) {
+            setfillstyle(SOLID_FILL, (int16_t)(i % 15 + 1));
+            bar((int16_t)(i * 16), 0, (int16_t)(i * 16 + 15), getmaxy());
+            compute(0.05);
+        }
+        printf("drawn\n");
+        fflush(stdout);
+        while (getch() != 'q') {
+        }
+    } else if (mode && strcmp(mode, "spin") == 0) {
+        setfillstyle(SOLID_FILL, RED);
+        bar(10, 10, 29, 29);
+        printf("spinning\n");
+        fflush(stdout);
+        for (;;) compute(1);
+    } else {
+        fprintf(stderr, "PAINTER: '%s' is not one of draw, spin\n", mode ? mode : "");
+        closegraph();
+        return 2;
+    }
+    closegraph();
+    return 0;
+}
