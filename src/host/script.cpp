@@ -226,12 +226,13 @@ bool gives_input(const Step& s) {
 // Whether this look finds the program back in a loop that waits, with
 // everything given so far consumed; updates what the looks showed.
 // - blocked in getch: it waits for a key for certain;
-// - a keyboard look, then a mouse read, twice round, all finding nothing:
-//   WaitBtn's loop or one like it. The step is given at the keyboard look
-//   that follows, which is the loop's own: the keyboard look a program makes
-//   just after a wait, or WaitBtn's emptying of the keyboard before it waits,
-//   is never followed by a mouse read that rounds off a second pass;
-// - a run of keyboard looks alone (kbhit spinning) or of mouse reads alone.
+// - a keyboard look, then a mouse read, all finding nothing, twice round:
+//   WaitBtn's loop or one like it. The step is given at the next keyboard
+//   look, the loop's own. Twice, because a program may make one such pair
+//   of its own after a wait (a kbhit for a scan code, a read of releases)
+//   just before WaitBtn empties the keyboard, where a key would be lost;
+// - a run of keyboard looks alone (kbhit spinning) or of mouse reads alone;
+//   such a loop leaves the other kind's input for later.
 // Any other shape waits: the step is not given early.
 bool due(Looks& l, Poll kind, bool blocked_on_key) {
     bool key_waiting = keyboard::waiting() > 0;
