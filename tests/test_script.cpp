@@ -1,6 +1,7 @@
-// Scripted input: the parser's answers, and scripts driving a small
-// polling program (tests/programs/probe) in a child process, judged by what
-// it reports seeing, its exit status and its messages.
+// Scripted input: the parser's answers, and scripts driving small polling
+// programs (tests/programs: probe, and one program for each shape of
+// waiting loop) in child processes, judged by what they report seeing,
+// their exit status and their messages.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
