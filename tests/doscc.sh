@@ -73,6 +73,10 @@ cc)
   "$cc" "$fixtures/OLDCPP.CPP" "$fixtures/HELPER.C" -o "$work/oldcpp" 2>/dev/null
   [ "$("$work/oldcpp")" = "cpp 21" ] || fail "OLDCPP.CPP printed '$("$work/oldcpp")'"
 
+  # The library's extras give way to a program's own definitions.
+  "$cc" "$fixtures/OWNITOA.C" -o "$work/ownitoa" 2>/dev/null
+  [ "$("$work/ownitoa")" = "mine AB" ] || fail "OWNITOA.C printed '$("$work/ownitoa")'"
+
   "$cc" --help | grep -q '^Usage: kewo-cc' || fail "--help"
   "$cc" --version | grep -q '^kewo-cc [0-9]' || fail "--version"
   if "$cc" 2> "$work/err.txt"; then fail "no inputs accepted"; fi

@@ -95,6 +95,11 @@ int findfirst(const char* path, struct ffblk* f, int attrib) {
         errno = EINVAL;
         return -1;
     }
+    if (!path) {
+        std::memset(f->ff_reserved, 0, sizeof f->ff_reserved);
+        errno = ENOENT;
+        return -1;
+    }
     std::memset(f->ff_reserved, 0, sizeof f->ff_reserved);
     std::string p = linux_path(path);
     std::size_t slash = p.rfind('/');
