@@ -203,6 +203,7 @@ public:
         fs::path key = fs::weakly_canonical(file, ec);
         if (ec) key = fs::absolute(file);
         if (auto it = done_.find(key); it != done_.end()) return it->second;
+        if (!fs::is_regular_file(file, ec)) return std::nullopt;
         std::ifstream in(file, std::ios::binary);
         if (!in) return std::nullopt;
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
