@@ -73,9 +73,16 @@ cc)
   "$cc" "$fixtures/OLDCPP.CPP" "$fixtures/HELPER.C" -o "$work/oldcpp" 2>/dev/null
   [ "$("$work/oldcpp")" = "cpp 21" ] || fail "OLDCPP.CPP printed '$("$work/oldcpp")'"
 
+  # A Makefile's own rules, with kewo-cc as CC and as CXX (make builds .C with CXX).
+  mkdir "$work/mk"
+  cp -r "$fixtures/OLDPROG.C" "$fixtures/HELPER.C" "$fixtures/mydefs.h" "$fixtures/inc" "$work/mk/"
+  printf 'oldprog: OLDPROG.o HELPER.o\n\t$(CC) $^ -o $@\n' > "$work/mk/Makefile"
+  make -s -C "$work/mk" CC="$cc" CXX="$cc" 2>/dev/null || fail "make with kewo-cc"
+  check_output "$work/mk/oldprog"
+
   # The library's extras give way to a program's own definitions.
   "$cc" "$fixtures/OWNITOA.C" -o "$work/ownitoa" 2>/dev/null
-  [ "$("$work/ownitoa")" = "mine AB" ] || fail "OWNITOA.C printed '$("$work/ownitoa")'"
+  [ "$("$work/ownitoa")" = "mine AB 4" ] || fail "OWNITOA.C printed '$("$work/ownitoa")'"
 
   "$cc" --help | grep -q '^Usage: kewo-cc' || fail "--help"
   "$cc" --version | grep -q '^kewo-cc [0-9]' || fail "--version"

@@ -220,6 +220,6 @@ int getcurdir(int, char* directory) {
 int getdisk(void) { return 2; }
 int setdisk(int) { return 3; }
 
-int kewo_dos_mkdir(const char* path) { return (mkdir)(linux_path(path).c_str(), 0777); }
+__attribute__((weak)) int kewo_dos_mkdir(const char* path) { return (mkdir)(linux_path(path).c_str(), 0777); }
 
 }  // extern "C"

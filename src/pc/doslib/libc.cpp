@@ -51,12 +51,12 @@ int lower(int c) { return std::tolower(static_cast<unsigned char>(c)); }
 
 extern "C" {
 
-int kewo_dos_random(int n) {
+KEWO_WEAK int kewo_dos_random(int n) {
     if (n < 1) return 0;
     return int(int64_t(std::rand()) * n / (int64_t(RAND_MAX) + 1));
 }
 
-void kewo_dos_randomize(void) { std::srand(unsigned(std::time(nullptr))); }
+KEWO_WEAK void kewo_dos_randomize(void) { std::srand(unsigned(std::time(nullptr))); }
 
 // A DOS long is 32 bits: wider values are taken modulo 2^32, so that the
 // 33 characters DOS programs allow are always enough.
