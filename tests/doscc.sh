@@ -76,9 +76,16 @@ cc)
   # A Makefile's own rules, with kewo-cc as CC and as CXX (make builds .C with CXX).
   mkdir "$work/mk"
   cp -r "$fixtures/OLDPROG.C" "$fixtures/HELPER.C" "$fixtures/mydefs.h" "$fixtures/inc" "$work/mk/"
-  printf 'oldprog: OLDPROG.o HELPER.o\n\t$(CC) $^ -o $@\n' > "$work/mk/Makefile"
+  # Its dependency files name the user's headers, so a changed header rebuilds.
+  printf 'CFLAGS = -MMD\nCXXFLAGS = -MMD\noldprog: OLDPROG.o HELPER.o\n\t$(CC) $^ -o $@\n-include *.d\n' > "$work/mk/Makefile"
   make -s -C "$work/mk" CC="$cc" CXX="$cc" 2>/dev/null || fail "make with kewo-cc"
   check_output "$work/mk/oldprog"
+  grep -q "$work/mk/mydefs.h" "$work/mk/OLDPROG.d" || fail "OLDPROG.d does not name mydefs.h"
+  if grep -q kewo-cc "$work/mk/OLDPROG.d"; then fail "OLDPROG.d names kewo-cc's copies"; fi
+  sleep 1
+  sed -i 's/"mydefs"/"remade"/' "$work/mk/mydefs.h"
+  make -s -C "$work/mk" CC="$cc" CXX="$cc" 2>/dev/null || fail "make again"
+  "$work/mk/oldprog" | grep -q '^name remade' || fail "make did not rebuild after mydefs.h changed"
 
   # The library's extras give way to a program's own definitions.
   "$cc" "$fixtures/OWNITOA.C" -o "$work/ownitoa" 2>/dev/null

@@ -211,6 +211,7 @@ public:
         fs::create_directories(out.parent_path());
         done_[key] = out;
         deps_.push_back(fs::absolute(file).lexically_normal());
+        copies_.push_back({out.string(), deps_.back().string()});
 
         // DOS stopped reading a text file at Ctrl+Z.
         if (auto z = text.find('\x1a'); z != std::string::npos) text.resize(z);
@@ -232,6 +233,8 @@ public:
     }
 
     const std::vector<fs::path>& deps() const { return deps_; }
+    // (copy, original) for every file copied.
+    const std::vector<std::pair<std::string, std::string>>& copies() const { return copies_; }
 
 private:
     static std::string escape(const std::string& s) {
@@ -295,6 +298,7 @@ private:
     std::optional<Args> sys_;
     std::map<fs::path, fs::path> done_;
     std::vector<fs::path> deps_;
+    std::vector<std::pair<std::string, std::string>> copies_;
     int count_ = 0;
 };
 
@@ -349,10 +353,47 @@ void usage(std::ostream& o) {
          "without regard to case, with \\ read as /; strings keep their code-page-437 bytes.\n";
 }
 
+std::string make_escape(const std::string& s) {
+    std::string r;
+    for (char c : s) {
+        if (c == ' ' || c == '#' || c == '\\') r += '\\';
+        if (c == '$') r += '$';
+        r += c;
+    }
+    return r;
+}
+
+// A depfile the compiler wrote names the copies: it must name the user's files.
+void fix_depfile(const std::string& file, const std::vector<std::pair<std::string, std::string>>& copies) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    for (const auto& [copy, original] : copies)
+        for (std::size_t at = 0; (at = text.find(copy, at)) != std::string::npos;) {
+            std::string to = make_escape(original);
+            text.replace(at, copy.size(), to);
+            at += to.size();
+        }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
 struct Source {
     std::string file;
     Lang lang;
 };
+
+// Where -MD, -MMD or -MF put the compiler's dependency file, if anywhere.
+std::optional<std::string> depfile_of(const Args& flags, const std::string& obj, const std::string& stop) {
+    bool asked = false;
+    for (std::size_t i = 0; i < flags.size(); ++i) {
+        if (flags[i] == "-MF" && i + 1 < flags.size()) return flags[i + 1];
+        if (flags[i].rfind("-MF", 0) == 0 && flags[i].size() > 3) return flags[i].substr(3);
+        asked = asked || flags[i] == "-MD" || flags[i] == "-MMD";
+    }
+    if (!asked || obj.empty() || stop != "-c") return std::nullopt;
+    return fs::path(obj).replace_extension(".d").string();
+}
 
 int driver(const Args& args) {
     if (std::find(args.begin(), args.end(), "--help") != args.end()) {
@@ -454,6 +495,7 @@ int driver(const Args& args) {
         cmd.push_back(copy ? copy->string() : s.file);
         if (!obj.empty()) cmd.insert(cmd.end(), {"-o", obj});
         if (int st = run(cmd)) status = status ? status : st;
+        if (auto d = depfile_of(compile_flags, obj, stop)) fix_depfile(*d, prep.copies());
         object_of[s.file] = obj;
     }
     if (status || !stop.empty()) return status;
@@ -467,15 +509,6 @@ int driver(const Args& args) {
     return run(link);
 }
 
-std::string make_escape(const std::string& s) {
-    std::string r;
-    for (char c : s) {
-        if (c == ' ' || c == '#' || c == '\\') r += '\\';
-        if (c == '$') r += '$';
-        r += c;
-    }
-    return r;
-}
 
 // kewo-cc --prepare SOURCE OUT DEPFILE [-I DIR]...: the cleaned copy for a
 // CMake build (kewo_add_dos_program), with a depfile of what it read.
