@@ -12,10 +12,13 @@ extern "C" {
 enum { DETECT = 0, EGA = 3, VGA = 9 };
 enum { EGAHI = 1, VGAHI = 2 };          /* 640x350 and 640x480, 16 colours */
 enum { EMPTY_FILL = 0, SOLID_FILL = 1 };
-enum {
+#ifndef PC_COLORS_DEFINED
+#define PC_COLORS_DEFINED
+enum COLORS {
     BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY,
     DARKGRAY, LIGHTBLUE, LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE
 };
+#endif
 enum { grOk = 0, grNoInitGraph = -1, grNotDetected = -2, grInvalidDriver = -4 };
 
 /* The built-in EGA/VGA driver; registering it means no driver file is read. */
