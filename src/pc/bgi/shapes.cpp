@@ -110,18 +110,22 @@ bool in_sweep(const Ellipse& e, const Sweep& s, i64 x, i64 y) {
     return s.in(px, py);
 }
 
-// The point of the outline at angle `deg`, as an offset from the centre.
+// The outline's pixel nearest the point at angle `deg`, as an offset from the centre.
 void end_point(const Ellipse& e, int deg, i64& ox, i64& oy) {
     double t = (((long long)deg % 360 + 360) % 360) * M_PI / 180.0;
-    double c = std::cos(t), sn = std::sin(t);
-    i64 up = i64(std::llround(double(e.ry) * sn));
-    i64 k = up < 0 ? -up : up;
-    i64 a, b;
-    e.row(k, a, b);
-    i64 want = i64(std::llround(double(e.rx) * c));
-    if (a == 0) ox = std::clamp(want, -b, b);
-    else ox = (c >= 0 ? 1 : -1) * std::clamp(want < 0 ? -want : want, a, b);
-    oy = -up;
+    double want_x = double(e.rx) * std::cos(t), want_up = double(e.ry) * std::sin(t);
+    i64 k0 = i64(std::llround(std::fabs(want_up)));
+    double best = -1;
+    for (i64 k = std::max<i64>(0, k0 - 2); k <= std::min(e.ry, k0 + 2); ++k) {
+        i64 a, b;
+        e.row(k, a, b);
+        i64 wx = i64(std::llround(want_x)), x;
+        if (a == 0) x = std::clamp(wx, -b, b);
+        else x = (want_x >= 0 ? 1 : -1) * std::clamp(wx < 0 ? -wx : wx, a, b);
+        i64 up = want_up < 0 ? -k : k;
+        double d = (double(x) - want_x) * (double(x) - want_x) + (double(up) - want_up) * (double(up) - want_up);
+        if (best < 0 || d < best) best = d, ox = x, oy = -up;
+    }
 }
 
 // Draws the outline in `colour`, only where the sweep holds (plus both ends).
