@@ -153,6 +153,7 @@ void draw_strokes(const Clip& c, const Place& p, const char* text, uint8_t colou
     i64 u0 = 0;
     for (const unsigned char* ch = reinterpret_cast<const unsigned char*>(text); *ch; ++ch) {
         const StrokeGlyph* g = glyph(f, *ch);
+        const i64 adv = advance(g, k.sx);
         const int8_t* pt = f.points + 2 * g->first;
         bool down = false;
         i64 lu = 0, lv = 0;
@@ -161,13 +162,15 @@ void draw_strokes(const Clip& c, const Place& p, const char* text, uint8_t colou
                 down = false;
                 continue;
             }
-            i64 u = u0 + i64(std::llround(pt[0] * k.sx)), v = i64(std::llround((pt[1] - f.top) * k.sy));
+            // At tiny sizes rounding could carry a stroke past its advance: keep it in the box.
+            i64 du = std::clamp<i64>(i64(std::llround(pt[0] * k.sx)), 0, std::max<i64>(adv - 1, 0));
+            i64 u = u0 + du, v = i64(std::llround((pt[1] - f.top) * k.sy));
             if (down) plain_line(c, p.x(lu, lv), p.y(lu, lv), p.x(u, v), p.y(u, v), colour);
             else plot(c, p.x(u, v), p.y(u, v), colour);
             ext.add(p.x(u, v), p.y(u, v));
             lu = u, lv = v, down = true;
         }
-        u0 += advance(g, k.sx);
+        u0 += adv;
     }
 }
 
@@ -188,6 +191,38 @@ using namespace pc;
 using namespace pc::bgi;
 
 extern "C" {
+
+void triplex_font(void) {}
+void small_font(void) {}
+void sansserif_font(void) {}
+void gothic_font(void) {}
+int triplex_font_far[1];
+int small_font_far[1];
+int sansserif_font_far[1];
+int gothic_font_far[1];
+
+namespace {
+int font_number(const void* f) {
+    const void* code[] = {reinterpret_cast<const void*>(triplex_font), reinterpret_cast<const void*>(small_font),
+                          reinterpret_cast<const void*>(sansserif_font), reinterpret_cast<const void*>(gothic_font)};
+    const void* far[] = {triplex_font_far, small_font_far, sansserif_font_far, gothic_font_far};
+    for (int i = 0; i < 4; ++i)
+        if (f && (f == code[i] || f == far[i])) return TRIPLEX_FONT + i;
+    fail(grInvalidFont);
+    return grInvalidFont;
+}
+}  // namespace
+
+// The stroked fonts are built in: registering one only names it.
+int registerbgifont(void (*font)(void)) {
+    Call in;
+    return font_number(reinterpret_cast<const void*>(font));
+}
+
+int registerfarbgifont(void* font) {
+    Call in;
+    return font_number(font);
+}
 
 void outtextxy(int x, int y, const char* textstring) {
     Call in;
