@@ -32,6 +32,75 @@ uint32_t six_to_rgb(uint8_t r, uint8_t g, uint8_t b) {
     return up(r) << 16 | up(g) << 8 | up(b);
 }
 
+long area(const Rect& r) { return r.empty() ? 0 : long(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1); }
+
+Rect bound(const Rect& a, const Rect& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return Rect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// What drawing touched, as a few rectangles: each operation's bounding box
+// joins one it overlaps or nearly adjoins, and past `most` boxes the two
+// whose union wastes least are merged. A host converts only these.
+struct Rects {
+    static constexpr std::size_t most = 8;
+    static constexpr long slack = 64;   // pixels a merge may add for free
+    std::vector<Rect> list;
+
+    bool empty() const { return list.empty(); }
+    void clear() { list.clear(); }
+    void add(const Rect& r) {
+        if (r.empty()) return;
+        for (Rect& e : list) {
+            Rect u = bound(e, r);
+            if (area(u) <= area(e) + area(r) + slack) {
+                e = u;
+                settle(&e - list.data());
+                return;
+            }
+        }
+        list.push_back(r);
+        if (list.size() > most) squeeze();
+    }
+    void add(const Rects& o) {
+        for (const Rect& r : o.list) add(r);
+    }
+
+private:
+    // A grown box may now swallow others.
+    void settle(std::size_t at) {
+        for (std::size_t i = 0; i < list.size();) {
+            if (i != at) {
+                Rect u = bound(list[at], list[i]);
+                if (area(u) <= area(list[at]) + area(list[i]) + slack) {
+                    list[at] = u;
+                    list.erase(list.begin() + long(i));
+                    if (i < at) --at;
+                    i = 0;
+                    continue;
+                }
+            }
+            ++i;
+        }
+    }
+    void squeeze() {
+        std::size_t bi = 0, bj = 1;
+        long best = -1;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            for (std::size_t j = i + 1; j < list.size(); ++j) {
+                long waste = area(bound(list[i], list[j])) - area(list[i]) - area(list[j]);
+                if (best < 0 || waste < best) {
+                    best = waste;
+                    bi = i;
+                    bj = j;
+                }
+            }
+        list[bi] = bound(list[bi], list[bj]);
+        list.erase(list.begin() + long(bj));
+    }
+};
+
 struct Video {
     Kind kind = Kind::text;
     int w = 640, h = 400, npages = 1;
@@ -44,7 +113,7 @@ struct Video {
     bool wanted = false;
 
     // Program side of publishing: what changed since the last publish.
-    Rect dirty;                 // on the visual page
+    Rects dirty;                // on the visual page
     bool full = true;           // mode, page or palette changed
     std::vector<uint8_t> shown_text;   // the cells as last drawn
     std::vector<uint8_t> text_pixels;  // the text screen drawn, 640x400
@@ -59,7 +128,7 @@ Video& vid() {
 struct Shared {
     std::mutex lock;
     Frame frame;
-    Rect dirty;
+    Rects dirty;
     bool full = true;
 };
 
@@ -69,6 +138,8 @@ Shared& shared() {
 }
 
 std::atomic<bool> publish_wanted{false};
+std::atomic<void (*)()> listener{nullptr};
+uint64_t last_serial = 0;   // program thread: the serial of the last publish
 
 void grow(Rect& r, const Rect& add) {
     if (add.empty()) return;
@@ -158,7 +229,7 @@ void set_mode(Kind kind, int width, int height, int npages) {
     v.active = v.visual = 0;
     default_palette();
     v.shown_text.clear();
-    v.dirty = Rect{};
+    v.dirty.clear();
     v.full = true;
 }
 
@@ -193,7 +264,7 @@ void touch(int n, int x0, int y0, int x1, int y1) {
     if (x0 > x1) std::swap(x0, x1);
     if (y0 > y1) std::swap(y0, y1);
     Rect r{std::max(x0, 0), std::max(y0, 0), std::min(x1, v.w - 1), std::min(y1, v.h - 1)};
-    grow(v.dirty, r);
+    v.dirty.add(r);
 }
 
 uint8_t* text_cells() { return vid().text.data(); }
@@ -253,14 +324,16 @@ void publish() {
     publish_wanted.store(false, std::memory_order_relaxed);
     Video& v = vid();
     bool graphics = v.kind == Kind::graphics;
-    Rect changed = graphics ? v.dirty : draw_text(v, v.full);
+    Rects text_changed;
+    if (!graphics) text_changed.add(draw_text(v, v.full));
+    const Rects& changed = graphics ? v.dirty : text_changed;
     const uint8_t* src = graphics ? v.pages[v.visual].data() : v.text_pixels.data();
     mouse::Cursor mc = mouse::cursor();
     uint32_t colours[16];
     for (int i = 0; i < 16; ++i) colours[i] = rgb(i);
 
     Shared& s = shared();
-    std::lock_guard<std::mutex> hold(s.lock);
+    std::unique_lock<std::mutex> hold(s.lock);
     Frame& f = s.frame;
     bool any = false;
     std::size_t n = std::size_t(v.w) * v.h;
@@ -272,11 +345,12 @@ void publish() {
         s.full = true;
         any = true;
     } else if (!changed.empty()) {
-        for (int y = changed.y0; y <= changed.y1; ++y) {
-            std::size_t at = std::size_t(y) * v.w + changed.x0;
-            std::memcpy(f.pixels.data() + at, src + at, std::size_t(changed.x1 - changed.x0 + 1));
-        }
-        grow(s.dirty, changed);
+        for (const Rect& r : changed.list)
+            for (int y = r.y0; y <= r.y1; ++y) {
+                std::size_t at = std::size_t(y) * v.w + r.x0;
+                std::memcpy(f.pixels.data() + at, src + at, std::size_t(r.x1 - r.x0 + 1));
+            }
+        if (!s.full) s.dirty.add(changed);
         any = true;
     }
     if (std::memcmp(f.rgb, colours, sizeof colours) != 0) {
@@ -305,9 +379,18 @@ void publish() {
         any = true;
     }
     if (any) ++f.serial;
-    v.dirty = Rect{};
+    uint64_t serial = f.serial;
+    hold.unlock();
+    v.dirty.clear();
     v.full = false;
+    if (serial != last_serial) {
+        last_serial = serial;
+        if (auto fn = listener.load(std::memory_order_acquire)) fn();
+    }
 }
+
+void set_listener(void (*fn)()) { listener.store(fn, std::memory_order_release); }
+uint64_t published() { return last_serial; }
 
 bool take(Frame& out, std::vector<Rect>& changed, bool& full) {
     Shared& s = shared();
@@ -320,13 +403,14 @@ bool take(Frame& out, std::vector<Rect>& changed, bool& full) {
     if (full) {
         out.pixels = f.pixels;
         changed.push_back(Rect{0, 0, f.width - 1, f.height - 1});
-    } else if (!s.dirty.empty()) {
-        const Rect& r = s.dirty;
-        for (int y = r.y0; y <= r.y1; ++y) {
-            std::size_t at = std::size_t(y) * f.width + r.x0;
-            std::memcpy(out.pixels.data() + at, f.pixels.data() + at, std::size_t(r.x1 - r.x0 + 1));
+    } else {
+        for (const Rect& r : s.dirty.list) {
+            for (int y = r.y0; y <= r.y1; ++y) {
+                std::size_t at = std::size_t(y) * f.width + r.x0;
+                std::memcpy(out.pixels.data() + at, f.pixels.data() + at, std::size_t(r.x1 - r.x0 + 1));
+            }
+            changed.push_back(r);
         }
-        changed.push_back(r);
     }
     out.wanted = f.wanted;
     out.graphics = f.graphics;
@@ -342,7 +426,7 @@ bool take(Frame& out, std::vector<Rect>& changed, bool& full) {
     std::memcpy(out.cursor_mask, f.cursor_mask, sizeof out.cursor_mask);
     out.text = f.text;
     out.serial = f.serial;
-    s.dirty = Rect{};
+    s.dirty.clear();
     s.full = false;
     return true;
 }
@@ -355,8 +439,9 @@ void reset() {
     map_segment(text_segment, v.text.data(), text_bytes);
     std::lock_guard<std::mutex> hold(shared().lock);
     shared().frame = Frame{};
-    shared().dirty = Rect{};
+    shared().dirty.clear();
     shared().full = true;
+    last_serial = 0;
 }
 
 }  // namespace pc::video

@@ -69,6 +69,13 @@ bool window_wanted();
 // relaxed load otherwise, so drawing calls may use it after every operation.
 void maybe_publish();
 
+// Program thread: `fn` is called after every publish that changed the
+// frame (outside the lock), so a host waiting for a frame can wake. Null: none.
+void set_listener(void (*fn)());
+// Program thread: the serial of the last publish; differs after a publish
+// that changed something, so a host can tell that the program drew.
+uint64_t published();
+
 // Back to power-on (text mode, nothing wanted, nothing published). Tests.
 void reset();
 
