@@ -333,7 +333,7 @@ TEST_F(MouseDriver, PositionsAreInPixelsOfTheCurrentMode) {
     for (const Case& c : cases) {
         pc::reset();
         if (c.driver) {
-            int16_t d = c.driver, m = 0;
+            int16_t d = c.driver, m = c.driver == VGA ? VGAHI : EGAHI;
             initgraph(&d, &m, "");
             ASSERT_EQ(pc::screen().height, c.h) << c.mode;
         }

@@ -18,11 +18,27 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A program that reads only the mouse for a while still gets the next step
-// once it has polled this often with nothing new.
-constexpr int idle_fallback = 64;
+// Looks of one kind in a row that make a loop of that kind alone.
+constexpr int run_of_one_kind = 16;
 // How long a program may go on once the script has nothing left to give.
 constexpr auto grace = std::chrono::seconds(2);
+
+// What the program's looks showed since the last step was taken.
+struct Looks {
+    // The previous keyboard look or mouse read, when it found nothing at all
+    // waiting (no key, no unread mouse change); driver: none such.
+    Poll last = Poll::driver;
+    // Keyboard looks each followed by a mouse read, all finding nothing.
+    int rounds = 0;
+    // Keyboard looks in a row with no key waiting, no mouse read between
+    // (an unread mouse change is the driver's to keep meanwhile).
+    int keyboard_run = 0;
+    // Mouse reads in a row with nothing unread, no keyboard look between.
+    int mouse_run = 0;
+    // Rests (delay, sleep) in a row with every key taken, while a handler of
+    // the program's own is on 09h.
+    int rest_run = 0;
+};
 
 struct Runner {
     bool loaded = false;
@@ -32,8 +48,7 @@ struct Runner {
     std::FILE* file = nullptr;
     int line = 0;
     std::deque<Step> pending;  // the steps of the line being played
-    // Consecutive polls that found nothing undelivered: all, and keyboard looks.
-    int idle_any = 0, idle_keyboard = 0;
+    Looks looks;  // since the last step that gave input
     Clock::time_point wait_until{};
     bool ended = false;  // the last step was taken and the program waits again
     Clock::time_point ended_at{};
@@ -147,13 +162,13 @@ std::string parse_line(const std::string& raw, int line, std::vector<Step>& out)
         out.push_back(s);
         s.kind = Step::Kind::up;  // the release follows once the press was read
         out.push_back(s);
-    } else if (op == "key") {
-        if (!args(1, 1)) return "expected 'key NAME'";
+    } else if (op == "key" || op == "hold" || op == "release") {
+        if (!args(1, 1)) return "expected '" + w[0] + " NAME'";
         if (!key_by_name(w[1], s.key))
             return "unknown key '" + w[1] +
                    "' (expected one character, Enter, Esc, Tab, Backspace, Space, an arrow, Home, "
                    "End, PgUp, PgDn, Insert, Delete, F1-F12 or Ctrl+A-Ctrl+Z)";
-        s.kind = Step::Kind::key;
+        s.kind = op == "key" ? Step::Kind::key : op == "hold" ? Step::Kind::hold : Step::Kind::release;
         out.push_back(s);
     } else if (op == "type") {
         std::size_t at = raw.find_first_not_of(blanks);
@@ -192,7 +207,7 @@ std::string parse_line(const std::string& raw, int line, std::vector<Step>& out)
         out.push_back(s);
     } else {
         return "unknown step '" + w[0] +
-               "' (expected move, down, up, click, key, type, wait, snap, expect or close)";
+               "' (expected move, down, up, click, key, hold, release, type, wait, snap, expect or close)";
     }
     return {};
 }
@@ -206,19 +221,57 @@ bool gives_input(const Step& s) {
     case Step::Kind::up:
     case Step::Kind::press:
     case Step::Kind::key:
+    case Step::Kind::hold:
+    case Step::Kind::release:
     case Step::Kind::close: return true;
     default: return false;
     }
 }
 
-// The program waits for input again once its wait loop has come round to
-// its keyboard look twice with nothing new: a single idle look may be a
-// program emptying the keyboard before it waits (which would eat a key) or
-// one last read after a release. Taken at the keyboard look, a step is
-// then seen by the whole loop.
-bool due(const Runner& r, bool blocked_on_key) {
-    if (blocked_on_key) return r.idle_any >= 2;
-    return r.idle_keyboard >= 2 || r.idle_any >= idle_fallback;
+// Whether this look finds the program back in a loop that waits, with
+// everything given so far consumed; updates what the looks showed.
+// - blocked in getch: it waits for a key for certain;
+// - a keyboard look, then a mouse read, all finding nothing, twice round:
+//   WaitBtn's loop or one like it. The step is given at the next keyboard
+//   look, the loop's own. Twice, because a program may make one such pair
+//   of its own after a wait (a kbhit for a scan code, a read of releases)
+//   just before WaitBtn empties the keyboard, where a key would be lost;
+// - a run of keyboard looks alone (kbhit spinning) or of mouse reads alone;
+//   such a loop leaves the other kind's input for later.
+// - with a handler of the program's own on 09h, two rests (delay) in a row
+//   after the handler took every key: a game loop that reads the port.
+// Any other shape waits: the step is not given early.
+bool due(Looks& l, Poll kind, bool blocked_on_key) {
+    bool mouse_waiting = mouse::unread();
+    if (kind == Poll::rest) {
+        // Other programs' rests count for nothing; a game's own handler
+        // takes its keys from the port, whatever it leaves in the buffer.
+        if (!keyboard::own_handler()) return false;
+        if (keyboard::undelivered() || mouse_waiting) {
+            l.rest_run = 0;
+            return false;
+        }
+        return ++l.rest_run >= 2;
+    }
+    bool key_waiting = keyboard::waiting() > 0;
+    if (blocked_on_key) return !key_waiting;
+    bool round_done = kind == Poll::keyboard && l.last == Poll::mouse && l.rounds >= 2;
+    if (kind == Poll::keyboard) {
+        l.mouse_run = 0;
+        l.keyboard_run = key_waiting ? 0 : l.keyboard_run + 1;
+    } else {
+        l.keyboard_run = 0;
+        l.mouse_run = mouse_waiting ? 0 : l.mouse_run + 1;
+    }
+    if (l.keyboard_run >= run_of_one_kind || l.mouse_run >= run_of_one_kind) return true;
+    if (key_waiting || mouse_waiting) {
+        l.rounds = 0;
+        l.last = Poll::driver;
+        return false;
+    }
+    if (kind == Poll::mouse && l.last == Poll::keyboard) ++l.rounds;
+    l.last = kind;
+    return round_done;
 }
 
 std::string where(const Runner& r, const Step& s) {
@@ -258,6 +311,10 @@ void take(Runner& r, const Step& s) {
     case Step::Kind::key:
         if (s.key.extended) keyboard::push_extended(s.key.code);
         else keyboard::push_char(s.key.code);
+        break;
+    case Step::Kind::hold:
+    case Step::Kind::release:
+        keyboard::hold(s.key.code, s.key.extended, s.kind == Step::Kind::hold);
         break;
     case Step::Kind::wait: r.wait_until = Clock::now() + std::chrono::milliseconds(s.ms); break;
     case Step::Kind::snap:
@@ -310,33 +367,29 @@ const Step* upcoming(Runner& r) {
 
 bool advance(Runner& r, Poll kind, bool blocked_on_key) {
     if (!r.loaded || kind == Poll::driver) return false;
-    bool undelivered = kind == Poll::keyboard ? keyboard::waiting() > 0 : mouse::unread();
-    if (undelivered) {
-        r.idle_any = r.idle_keyboard = 0;
-        return false;
-    }
-    ++r.idle_any;
-    if (kind == Poll::keyboard) ++r.idle_keyboard;
+    bool now_due = due(r.looks, kind, blocked_on_key);
     auto now = Clock::now();
     if (now < r.wait_until) {
         // The loop is judged afresh after a wait, as after any step.
-        r.idle_any = r.idle_keyboard = 0;
+        r.looks = Looks{};
         return false;
     }
+    if (!now_due) return false;
     // Checks and snapshots give nothing, so the step after them may follow
-    // in the same poll; a step that gives input is one a poll.
+    // in the same look; a step that gives input is one a look.
     while (const Step* next = upcoming(r)) {
         const Step s = *next;
-        if (!due(r, blocked_on_key)) return false;
         r.pending.pop_front();
         take(r, s);
         if (gives_input(s)) {
-            r.idle_any = r.idle_keyboard = 0;
+            r.looks = Looks{};
             return true;
         }
-        if (s.kind == Step::Kind::wait) return false;
+        if (s.kind == Step::Kind::wait) {
+            r.looks = Looks{};
+            return false;
+        }
     }
-    if (!due(r, blocked_on_key)) return false;
     if (!r.ended) {
         r.ended = true;
         r.ended_at = now;

@@ -43,7 +43,7 @@ HWND show(HWND win, int depth) {
 extern "C" {
 
 void OpenGraph(void) {
-    int16_t gd = 0, gm;
+    int gd = 0, gm;
     registerbgidriver(EGAVGA_driver);
     initgraph(&gd, &gm, "");
 }

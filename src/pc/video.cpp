@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
 #include "devices.h"
 #include "font.h"
+#include "font16.h"
 
 namespace pc::video {
 namespace {
@@ -176,13 +178,31 @@ Rect draw_text(Video& v, bool all) {
 
 }  // namespace
 
+// Blink phases of the text screen: the cursor every 16 frames and blinking
+// characters every 32 at 70 Hz, from the clock, so every publish agrees.
+namespace {
+struct Blink {
+    bool chars_on = true, cursor_on = true;
+    bool forced_on = false;   // snapshots: both phases on
+};
+Blink& blink() {
+    static Blink b;
+    return b;
+}
+}  // namespace
+
 void draw_cell(uint8_t* out, int col, int row, uint8_t ch, uint8_t attr) {
-    // Until a 16-line font exists the 8x8 glyph is drawn at double height.
+    const Blink& b = blink();
     uint8_t fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+    if ((attr & 0x80) && !b.chars_on && !b.forced_on) fg = bg;
+    TextCursor c = vid().cursor;
+    bool cursor_here = c.shown && c.col == col && c.row == row && (b.cursor_on || b.forced_on);
     for (int y = 0; y < cell_h; ++y) {
-        uint8_t bits = font8x8[ch][y / 2];
+        uint8_t bits = font8x16[ch][y];
+        if (cursor_here && y >= c.start && y <= c.end) bits = 0xFF;
+        uint8_t colour = cursor_here && y >= c.start && y <= c.end ? (attr & 0x0F) : fg;
         uint8_t* p = out + std::size_t(row * cell_h + y) * 640 + col * cell_w;
-        for (int x = 0; x < cell_w; ++x) p[x] = (bits & (0x80 >> x)) ? fg : bg;
+        for (int x = 0; x < cell_w; ++x) p[x] = (bits & (0x80 >> x)) ? colour : bg;
     }
 }
 
@@ -431,3 +451,51 @@ void current_rgb(uint32_t out[16]) {
     for (int i = 0; i < 16; ++i) out[i] = video::rgb(i);
 }
 }  // namespace pc
+
+namespace pc::video {
+
+void text_invalidate_cell(int col, int row) {
+    Video& v = vid();
+    if (col < 0 || row < 0 || col >= text_cols || row >= text_rows) return;
+    std::size_t at = (std::size_t(row) * text_cols + col) * 2;
+    // A remembered attribute that cannot match makes the cell differ.
+    if (at + 1 < v.shown_text.size()) v.shown_text[at + 1] = uint8_t(~v.text[at + 1]);
+}
+
+bool text_blink_update() {
+    Video& v = vid();
+    auto frames = std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch()).count() * 70 / 1000000;
+    Blink& b = blink();
+    bool chars = (frames / 32) % 2 == 0, cur = (frames / 16) % 2 == 0;
+    if (chars == b.chars_on && cur == b.cursor_on) return false;
+    bool chars_flip = chars != b.chars_on;
+    b.chars_on = chars;
+    b.cursor_on = cur;
+    if (v.kind != Kind::text) return false;
+    if (chars_flip)
+        for (int i = 0; i < text_cols * text_rows; ++i)
+            if (v.text[std::size_t(i) * 2 + 1] & 0x80) text_invalidate_cell(i % text_cols, i / text_cols);
+    if (v.cursor.shown) text_invalidate_cell(v.cursor.col, v.cursor.row);
+    return true;
+}
+
+const uint8_t* shown_pixels(int& width, int& height) {
+    Video& v = vid();
+    width = v.w;
+    height = v.h;
+    if (v.kind == Kind::graphics) return v.pages[v.visual].data();
+    static std::vector<uint8_t> drawn;
+    drawn.resize(std::size_t(640) * 400);
+    Blink& b = blink();
+    b.forced_on = true;
+    for (int row = 0; row < text_rows; ++row)
+        for (int col = 0; col < text_cols; ++col) {
+            std::size_t at = (std::size_t(row) * text_cols + col) * 2;
+            draw_cell(drawn.data(), col, row, v.text[at], v.text[at + 1]);
+        }
+    b.forced_on = false;
+    return drawn.data();
+}
+
+}  // namespace pc::video

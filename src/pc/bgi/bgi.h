@@ -1,0 +1,109 @@
+// What the modules of the graphics library share: its state, the clip
+// rectangle, and the pixel writers every shape goes through. Coordinates
+// inside are absolute screen pixels as 64-bit integers, so that no argument
+// a program passes can overflow on the way to clipping.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "pc/graphics.h"
+#include "pc/machine.h"
+
+namespace pc::bgi {
+
+using i64 = long long;
+
+struct Clip {
+    i64 x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // inclusive
+    bool in(i64 x, i64 y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+
+struct State {
+    bool init = false;      // between initgraph and closegraph
+    bool on = false;        // graphics mode shown (not after restorecrtmode)
+    int driver = VGA, mode = VGAHI;
+    int w = 0, h = 0;
+    int result = grNoInitGraph;
+    uint64_t generation = 0;
+    bool logging = false;
+    std::vector<GraphOp> log;
+
+    uint8_t colour = WHITE;
+    int bkcolour = BLACK;
+    palettetype pal{};
+    int line_style = SOLID_LINE;
+    unsigned line_pattern = 0xFFFF, user_line = 0xFFFF;
+    int thickness = NORM_WIDTH;
+    int write_mode = COPY_PUT;
+    int fill_style = SOLID_FILL;
+    uint8_t fill_colour = WHITE;
+    uint8_t user_fill[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    viewporttype vp{};
+    int cpx = 0, cpy = 0;  // viewport-relative
+    int xasp = 10000, yasp = 10000;
+    arccoordstype arc{};
+    textsettingstype text{DEFAULT_FONT, HORIZ_DIR, 1, LEFT_TEXT, TOP_TEXT};
+    int multx = 1, divx = 1, multy = 1, divy = 1;
+
+    // Scratch kept for the mode's lifetime: a stamp per pixel (a pixel is
+    // "seen" by the operation whose number it holds) and the fill's stack.
+    std::vector<uint32_t> stamp;
+    uint32_t stamp_gen = 0;
+    std::vector<uint32_t> seeds;
+};
+
+State& st();
+
+// The page drawn on; null when graphics mode is not shown.
+uint8_t* fb();
+// Where drawing may land: the viewport when it clips, else the screen.
+Clip clip();
+// Viewport-relative to absolute.
+inline i64 ax(i64 x) { return x + st().vp.left; }
+inline i64 ay(i64 y) { return y + st().vp.top; }
+// Drawing calls do nothing outside graphics mode.
+inline bool drawing() { return st().on && fb() != nullptr; }
+
+// Logs an operation when the log is on.
+void note(const char* name, std::initializer_list<int> args, const char* text = nullptr);
+// Sets graphresult.
+inline void fail(int code) { st().result = code; }
+// After an operation: the hosts learn of the change in [x0,x1]x[y0,y1] (absolute).
+void drew(i64 x0, i64 y0, i64 x1, i64 y1);
+
+// A fresh stamp: every pixel counts as not yet seen by this operation.
+uint32_t new_stamp();
+
+// Pixel writers, all clipped to `c`.
+inline void plot(const Clip& c, i64 x, i64 y, uint8_t colour) {
+    if (c.in(x, y)) fb()[std::size_t(y) * st().w + std::size_t(x)] = colour;
+}
+// Fills columns [x0, x1] of row y (x0 <= x1) with `colour`.
+void span(const Clip& c, i64 y, i64 x0, i64 x1, uint8_t colour);
+// Fills columns [x0, x1] of row y with the fill pattern over the background.
+void pattern_span(const Clip& c, i64 y, i64 x0, i64 x1);
+void pattern_rect(const Clip& c, i64 l, i64 t, i64 r, i64 b);
+
+// A line in the current colour, style, thickness and write mode; pixels
+// already stamped with `once` (when nonzero) are not drawn again.
+void styled_line(const Clip& c, i64 x1, i64 y1, i64 x2, i64 y2, uint32_t once);
+// A solid one-pixel line in `colour`, copied (stroked text).
+void plain_line(const Clip& c, i64 x1, i64 y1, i64 x2, i64 y2, uint8_t colour);
+// A solid line in the current colour and thickness, copied (a slice's radii).
+void solid_line(const Clip& c, i64 x1, i64 y1, i64 x2, i64 y2);
+// The outline of `n` points in viewport coordinates in the line style,
+// closed back to the first when `close`.
+void poly_outline(int n, const int* pts, bool close);
+
+// Mode table of the EGA/VGA driver.
+struct ModeInfo {
+    int w, h, pages;
+    const char* name;
+};
+const ModeInfo* mode_info(int driver, int mode);
+void start_mode(int driver, int mode);  // the screen cleared, defaults set
+void reset_text_state();                // text settings at their defaults
+
+}  // namespace pc::bgi

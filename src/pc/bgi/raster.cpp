@@ -1,0 +1,239 @@
+// Pixels and lines: putpixel/getpixel, the current position, line styles and
+// widths, the write mode, rectangles and polylines. A line is walked only
+// over the columns (or rows) of its longer axis that the clip rectangle
+// holds, so its length costs nothing beyond the screen.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "bgi.h"
+#include "devices.h"
+
+namespace pc::bgi {
+namespace {
+
+constexpr unsigned style_bits[] = {0xFFFF, 0xCCCC, 0xFC78, 0xF8F8};
+
+struct Pen {
+    uint8_t colour;
+    unsigned pattern;  // bit 15 first
+    bool thick, xr;
+    uint32_t once;     // stamp of pixels already drawn by this operation, 0: none
+};
+
+inline void put(const Clip& c, const Pen& p, i64 x, i64 y) {
+    if (!c.in(x, y)) return;
+    State& s = st();
+    std::size_t at = std::size_t(y) * s.w + std::size_t(x);
+    if (p.once) {
+        if (s.stamp[at] == p.once) return;
+        s.stamp[at] = p.once;
+    }
+    uint8_t* px = fb() + at;
+    *px = p.xr ? uint8_t(*px ^ p.colour) : p.colour;
+}
+
+// Step i of a line with longer axis `d` and shorter `e` sits e*i/d, rounded
+// half up, from its start along the shorter axis; lines are walked from the
+// end with the smaller coordinate of the longer axis, so both directions
+// give the same pixels.
+void walk(const Clip& c, const Pen& p, i64 x1, i64 y1, i64 x2, i64 y2) {
+    i64 dx = x2 > x1 ? x2 - x1 : x1 - x2, dy = y2 > y1 ? y2 - y1 : y1 - y2;
+    bool xmajor = dx >= dy;
+    if (xmajor ? x1 > x2 : y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
+    i64 d = xmajor ? dx : dy, e = xmajor ? dy : dx;
+    i64 step = xmajor ? (y2 >= y1 ? 1 : -1) : (x2 >= x1 ? 1 : -1);
+    i64 lo = xmajor ? c.x0 - x1 : c.y0 - y1, hi = xmajor ? c.x1 - x1 : c.y1 - y1;
+    i64 i0 = std::max<i64>(0, lo), i1 = std::min(d, hi);
+    if (i0 > i1) return;
+    i64 q = 0, r = 0, twod = 2 * d;
+    if (d > 0) {
+        __int128 num = __int128(2) * i0 * e + d;
+        q = i64(num / twod);
+        r = i64(num % twod);
+    }
+    for (i64 i = i0; i <= i1; ++i) {
+        if (p.pattern & (0x8000u >> (i & 15))) {
+            i64 x = xmajor ? x1 + i : x1 + step * q;
+            i64 y = xmajor ? y1 + step * q : y1 + i;
+            put(c, p, x, y);
+            if (p.thick) {
+                if (xmajor) put(c, p, x, y - 1), put(c, p, x, y + 1);
+                else put(c, p, x - 1, y), put(c, p, x + 1, y);
+            }
+        }
+        r += 2 * e;
+        if (r >= twod) r -= twod, ++q;
+    }
+}
+
+Pen current_pen(uint32_t once) {
+    const State& s = st();
+    return Pen{s.colour, s.line_pattern & 0xFFFF, s.thickness == THICK_WIDTH,
+               s.write_mode == XOR_PUT, once};
+}
+
+// A stamp for operations that must touch each pixel once: XOR lines.
+uint32_t once_if_xor() { return st().write_mode == XOR_PUT ? new_stamp() : 0; }
+
+int clamp_int(i64 v) { return int(std::clamp<i64>(v, INT_MIN, INT_MAX)); }
+
+void draw_segment(i64 x1, i64 y1, i64 x2, i64 y2) {
+    Clip c = clip();
+    styled_line(c, ax(x1), ay(y1), ax(x2), ay(y2), once_if_xor());
+    i64 m = st().thickness == THICK_WIDTH ? 1 : 0;
+    drew(std::min(ax(x1), ax(x2)) - m, std::min(ay(y1), ay(y2)) - m, std::max(ax(x1), ax(x2)) + m,
+         std::max(ay(y1), ay(y2)) + m);
+}
+
+}  // namespace
+
+void span(const Clip& c, i64 y, i64 x0, i64 x1, uint8_t colour) {
+    if (y < c.y0 || y > c.y1) return;
+    x0 = std::max(x0, c.x0);
+    x1 = std::min(x1, c.x1);
+    if (x0 > x1) return;
+    std::memset(fb() + std::size_t(y) * st().w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
+}
+
+void styled_line(const Clip& c, i64 x1, i64 y1, i64 x2, i64 y2, uint32_t once) {
+    walk(c, current_pen(once), x1, y1, x2, y2);
+}
+
+void plain_line(const Clip& c, i64 x1, i64 y1, i64 x2, i64 y2, uint8_t colour) {
+    walk(c, Pen{colour, 0xFFFF, false, false, 0}, x1, y1, x2, y2);
+}
+
+// A solid line in the current colour and thickness, copied: the radii of a slice.
+void solid_line(const Clip& c, i64 x1, i64 y1, i64 x2, i64 y2) {
+    walk(c, Pen{st().colour, 0xFFFF, st().thickness == THICK_WIDTH, false, 0}, x1, y1, x2, y2);
+}
+
+// The outline of a polygon given in viewport coordinates, in the line style.
+void poly_outline(int n, const int* pts, bool close) {
+    Clip c = clip();
+    uint32_t once = once_if_xor();
+    for (int i = 0; i + 1 < n; ++i)
+        styled_line(c, ax(pts[2 * i]), ay(pts[2 * i + 1]), ax(pts[2 * i + 2]), ay(pts[2 * i + 3]), once);
+    if (close && n > 1)
+        styled_line(c, ax(pts[2 * n - 2]), ay(pts[2 * n - 1]), ax(pts[0]), ay(pts[1]), once);
+}
+
+}  // namespace pc::bgi
+
+using namespace pc;
+using namespace pc::bgi;
+
+extern "C" {
+
+void putpixel(int x, int y, int color) {
+    Call in;
+    note("putpixel", {x, y, color});
+    if (!drawing()) return;
+    plot(clip(), ax(x), ay(y), uint8_t(color & 0x0F));
+    drew(ax(x), ay(y), ax(x), ay(y));
+}
+
+unsigned getpixel(int x, int y) {
+    const State& s = st();
+    if (!drawing()) return 0;
+    i64 px = ax(x), py = ay(y);
+    if (px < 0 || py < 0 || px >= s.w || py >= s.h) return 0;
+    return fb()[std::size_t(py) * s.w + std::size_t(px)];
+}
+
+void moveto(int x, int y) {
+    Call in;
+    st().cpx = x;
+    st().cpy = y;
+}
+
+void moverel(int dx, int dy) {
+    Call in;
+    st().cpx = clamp_int(i64(st().cpx) + dx);
+    st().cpy = clamp_int(i64(st().cpy) + dy);
+}
+
+int getx(void) { return st().cpx; }
+int gety(void) { return st().cpy; }
+
+void line(int x1, int y1, int x2, int y2) {
+    Call in;
+    note("line", {x1, y1, x2, y2});
+    if (!drawing()) return;
+    draw_segment(x1, y1, x2, y2);
+}
+
+void lineto(int x, int y) {
+    Call in;
+    note("lineto", {x, y});
+    State& s = st();
+    int x0 = s.cpx, y0 = s.cpy;
+    s.cpx = x;
+    s.cpy = y;
+    if (drawing()) draw_segment(x0, y0, x, y);
+}
+
+void linerel(int dx, int dy) {
+    Call in;
+    note("linerel", {dx, dy});
+    State& s = st();
+    int x0 = s.cpx, y0 = s.cpy;
+    s.cpx = clamp_int(i64(x0) + dx);
+    s.cpy = clamp_int(i64(y0) + dy);
+    if (drawing()) draw_segment(x0, y0, s.cpx, s.cpy);
+}
+
+void rectangle(int left, int top, int right, int bottom) {
+    Call in;
+    note("rectangle", {left, top, right, bottom});
+    if (!drawing()) return;
+    int pts[] = {left, top, right, top, right, bottom, left, bottom};
+    poly_outline(4, pts, true);
+    i64 m = st().thickness == THICK_WIDTH ? 1 : 0;
+    drew(ax(std::min(left, right)) - m, ay(std::min(top, bottom)) - m, ax(std::max(left, right)) + m,
+         ay(std::max(top, bottom)) + m);
+}
+
+void drawpoly(int numpoints, const int* polypoints) {
+    Call in;
+    note("drawpoly", {numpoints});
+    if (!drawing() || numpoints <= 0 || !polypoints) return;
+    poly_outline(numpoints, polypoints, false);
+    i64 x0 = polypoints[0], x1 = x0, y0 = polypoints[1], y1 = y0;
+    for (int i = 1; i < numpoints; ++i) {
+        x0 = std::min<i64>(x0, polypoints[2 * i]), x1 = std::max<i64>(x1, polypoints[2 * i]);
+        y0 = std::min<i64>(y0, polypoints[2 * i + 1]), y1 = std::max<i64>(y1, polypoints[2 * i + 1]);
+    }
+    drew(ax(x0) - 1, ay(y0) - 1, ax(x1) + 1, ay(y1) + 1);
+}
+
+void setlinestyle(int linestyle, unsigned upattern, int thickness) {
+    Call in;
+    note("setlinestyle", {linestyle, int(upattern & 0xFFFF), thickness});
+    State& s = st();
+    if (linestyle < SOLID_LINE || linestyle > USERBIT_LINE ||
+        (thickness != NORM_WIDTH && thickness != THICK_WIDTH))
+        return fail(grError);
+    s.line_style = linestyle;
+    if (linestyle == USERBIT_LINE) s.user_line = upattern & 0xFFFF;
+    s.line_pattern = linestyle == USERBIT_LINE ? s.user_line : style_bits[linestyle];
+    s.thickness = thickness;
+}
+
+void getlinesettings(struct linesettingstype* info) {
+    if (!info) return;
+    const State& s = st();
+    info->linestyle = s.line_style;
+    info->upattern = s.line_pattern;
+    info->thickness = s.thickness;
+}
+
+void setwritemode(int mode) {
+    Call in;
+    note("setwritemode", {mode});
+    if (mode != COPY_PUT && mode != XOR_PUT) return fail(grError);
+    st().write_mode = mode;
+}
+
+}  // extern "C"

@@ -1,0 +1,475 @@
+// Shapes and fills: the fill patterns, bars, circles, arcs and ellipses
+// (whole, as slices, filled), polygons, and the seed fill. Every shape is
+// scanned row by row over the rows the clip rectangle holds, and each row
+// over the columns it holds, so a huge radius costs no more than the screen.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "bgi.h"
+#include "devices.h"
+
+namespace pc::bgi {
+namespace {
+
+// The patterns' 8x8 cells, row 0 at the top, bit 7 the left pixel; a cell
+// lines up with the screen's own grid of 8x8 cells.
+constexpr uint8_t patterns[12][8] = {
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // EMPTY_FILL
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},  // SOLID_FILL
+    {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00},  // LINE_FILL
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // LTSLASH_FILL
+    {0xE0, 0xC1, 0x83, 0x07, 0x0E, 0x1C, 0x38, 0x70},  // SLASH_FILL
+    {0xF0, 0x78, 0x3C, 0x1E, 0x0F, 0x87, 0xC3, 0xE1},  // BKSLASH_FILL
+    {0xA5, 0xD2, 0x69, 0xB4, 0x5A, 0x2D, 0x96, 0x4B},  // LTBKSLASH_FILL
+    {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88},  // HATCH_FILL
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // XHATCH_FILL
+    {0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33},  // INTERLEAVE_FILL
+    {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00},  // WIDE_DOT_FILL
+    {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // CLOSE_DOT_FILL
+};
+
+const uint8_t* cell() {
+    const State& s = st();
+    return s.fill_style == USER_FILL ? s.user_fill : patterns[s.fill_style];
+}
+
+// Grows a bounding box, for what the hosts are told.
+struct Box {
+    i64 x0 = 1, y0 = 1, x1 = 0, y1 = 0;
+    void add(i64 ax0, i64 ay0, i64 ax1, i64 ay1) {
+        if (ax0 > ax1 || ay0 > ay1) return;
+        if (x0 > x1) {
+            *this = Box{ax0, ay0, ax1, ay1};
+            return;
+        }
+        x0 = std::min(x0, ax0), y0 = std::min(y0, ay0);
+        x1 = std::max(x1, ax1), y1 = std::max(y1, ay1);
+    }
+    void report() const {
+        if (x0 <= x1) drew(x0, y0, x1, y1);
+        else drew(0, 0, -1, -1);
+    }
+};
+
+// ------------------------------------------------------------ ellipses
+
+// An ellipse about (cx, cy): per row k = |y - cy| (0..ry) its half-width
+// w(k), the outer edge of the row; the outline of row k runs from w(k+1)+1
+// out to w(k), joining it to the row beyond.
+struct Ellipse {
+    i64 cx, cy, rx, ry;
+    i64 w(i64 k) const {
+        if (k > ry) return -1;
+        if (ry == 0) return rx;
+        double t = double(k) / double(ry);
+        return i64(std::floor(double(rx) * std::sqrt(std::max(0.0, 1.0 - t * t)) + 0.5));
+    }
+    // The outline's columns on row k: [a, b] each side, or [-b, b] when a is 0.
+    void row(i64 k, i64& a, i64& b) const {
+        b = w(k);
+        a = std::min(b, w(k + 1) + 1);
+    }
+};
+
+// Angles: a sweep from `st` counter-clockwise through `sweep` degrees, on
+// the ellipse's own parameter (x = rx cos t, y = ry sin t, y up).
+struct Sweep {
+    bool full = true;
+    int sweep = 360;
+    double ax = 1, ay = 0, bx = 1, by = 0;
+    static Sweep of(int stangle, int endangle) {
+        Sweep s;
+        long long d = (long long)endangle - stangle;
+        if (d >= 360 || d <= -360) return s;
+        int a = int(((long long)stangle % 360 + 360) % 360), b = int(((long long)endangle % 360 + 360) % 360);
+        s.full = false;
+        s.sweep = (b - a + 360) % 360;
+        if (s.sweep == 0 && d != 0) s.full = true;
+        const double rad = M_PI / 180.0;
+        s.ax = std::cos(a * rad), s.ay = std::sin(a * rad);
+        s.bx = std::cos(b * rad), s.by = std::sin(b * rad);
+        return s;
+    }
+    // (px, py) in the ellipse's normalised frame, y up.
+    bool in(double px, double py) const {
+        if (full) return true;
+        if (sweep == 0) return false;
+        double ca = ax * py - ay * px, cb = px * by - py * bx;
+        if (sweep <= 180) return ca >= -1e-12 && cb >= -1e-12;
+        double cb2 = bx * py - by * px, ca2 = px * ay - py * ax;
+        return !(cb2 > 1e-12 && ca2 > 1e-12);
+    }
+};
+
+bool in_sweep(const Ellipse& e, const Sweep& s, i64 x, i64 y) {
+    if (s.full) return true;
+    double px = double(x - e.cx) / double(std::max<i64>(e.rx, 1));
+    double py = double(e.cy - y) / double(std::max<i64>(e.ry, 1));
+    if (x == e.cx && y == e.cy) return true;
+    return s.in(px, py);
+}
+
+// The outline's pixel nearest the point at angle `deg`, as an offset from the centre.
+void end_point(const Ellipse& e, int deg, i64& ox, i64& oy) {
+    double t = (((long long)deg % 360 + 360) % 360) * M_PI / 180.0;
+    double want_x = double(e.rx) * std::cos(t), want_up = double(e.ry) * std::sin(t);
+    i64 k0 = i64(std::llround(std::fabs(want_up)));
+    double best = -1;
+    for (i64 k = std::max<i64>(0, k0 - 2); k <= std::min(e.ry, k0 + 2); ++k) {
+        i64 a, b;
+        e.row(k, a, b);
+        i64 wx = i64(std::llround(want_x)), x;
+        if (a == 0) x = std::clamp(wx, -b, b);
+        else x = (want_x >= 0 ? 1 : -1) * std::clamp(wx < 0 ? -wx : wx, a, b);
+        i64 up = want_up < 0 ? -k : k;
+        double d = (double(x) - want_x) * (double(x) - want_x) + (double(up) - want_up) * (double(up) - want_up);
+        if (best < 0 || d < best) best = d, ox = x, oy = -up;
+    }
+}
+
+// Draws the outline in `colour`, only where the sweep holds (plus both ends).
+void outline(const Clip& c, const Ellipse& e, const Sweep& s, uint8_t colour, Box& box) {
+    if (e.rx < 0 || e.ry < 0) return;
+    i64 ylo = std::max(c.y0, e.cy - e.ry), yhi = std::min(c.y1, e.cy + e.ry);
+    for (i64 y = ylo; y <= yhi; ++y) {
+        i64 k = y < e.cy ? e.cy - y : y - e.cy, a, b;
+        e.row(k, a, b);
+        auto side = [&](i64 x0, i64 x1) {
+            x0 = std::max(x0, c.x0), x1 = std::min(x1, c.x1);
+            if (x0 > x1) return;
+            if (s.full) {
+                span(c, y, x0, x1, colour);
+            } else {
+                for (i64 x = x0; x <= x1; ++x)
+                    if (in_sweep(e, s, x, y)) plot(c, x, y, colour);
+            }
+        };
+        if (a == 0) side(e.cx - b, e.cx + b);
+        else side(e.cx - b, e.cx - a), side(e.cx + a, e.cx + b);
+    }
+    box.add(e.cx - e.rx, e.cy - e.ry, e.cx + e.rx, e.cy + e.ry);
+}
+
+// The outline in the current colour and thickness; records the arc's ends.
+void draw_arc(i64 cx, i64 cy, int stangle, int endangle, i64 rx, i64 ry, Box& box, i64 ends[4]) {
+    Clip c = clip();
+    Ellipse e{ax(cx), ay(cy), rx, ry};
+    Sweep s = Sweep::of(stangle, endangle);
+    uint8_t colour = st().colour;
+    outline(c, e, s, colour, box);
+    if (st().thickness == THICK_WIDTH) {
+        if (rx > 0 && ry > 0) outline(c, Ellipse{e.cx, e.cy, rx - 1, ry - 1}, s, colour, box);
+        outline(c, Ellipse{e.cx, e.cy, rx + 1, ry + 1}, s, colour, box);
+    }
+    i64 sx, sy, ex, ey;
+    end_point(e, stangle, sx, sy);
+    end_point(e, endangle, ex, ey);
+    if (!s.full) {
+        plot(c, e.cx + sx, e.cy + sy, colour);
+        plot(c, e.cx + ex, e.cy + ey, colour);
+    }
+    ends[0] = sx, ends[1] = sy, ends[2] = ex, ends[3] = ey;
+    auto to_int = [](i64 v) { return int(std::clamp<i64>(v, INT32_MIN, INT32_MAX)); };
+    st().arc = arccoordstype{to_int(cx), to_int(cy), to_int(cx + sx), to_int(cy + sy), to_int(cx + ex),
+                             to_int(cy + ey)};
+}
+
+// The inside of the ellipse where the sweep holds, in the fill pattern.
+void fill_inside(const Ellipse& e, const Sweep& s, Box& box) {
+    Clip c = clip();
+    i64 ylo = std::max(c.y0, e.cy - e.ry), yhi = std::min(c.y1, e.cy + e.ry);
+    for (i64 y = ylo; y <= yhi; ++y) {
+        i64 k = y < e.cy ? e.cy - y : y - e.cy, b = e.w(k);
+        i64 x0 = std::max(c.x0, e.cx - b), x1 = std::min(c.x1, e.cx + b);
+        if (s.full) {
+            pattern_span(c, y, x0, x1);
+            continue;
+        }
+        // Runs of pixels inside the sweep.
+        i64 run = -1;
+        for (i64 x = x0; x <= x1 + 1; ++x) {
+            bool inside = x <= x1 && in_sweep(e, s, x, y);
+            if (inside && run < 0) run = x;
+            if (!inside && run >= 0) pattern_span(c, y, run, x - 1), run = -1;
+        }
+    }
+    box.add(e.cx - e.rx, e.cy - e.ry, e.cx + e.rx, e.cy + e.ry);
+}
+
+i64 aspect_ry(i64 r) {
+    const State& s = st();
+    return (r * s.xasp + s.yasp / 2) / s.yasp;
+}
+
+void slice(int x, int y, int stangle, int endangle, i64 rx, i64 ry) {
+    Box box;
+    Ellipse e{ax(x), ay(y), rx, ry};
+    Sweep s = Sweep::of(stangle, endangle);
+    fill_inside(e, s, box);
+    i64 ends[4];
+    draw_arc(x, y, stangle, endangle, rx, ry, box, ends);
+    if (!s.full) {
+        Clip c = clip();
+        solid_line(c, e.cx, e.cy, e.cx + ends[0], e.cy + ends[1]);
+        solid_line(c, e.cx, e.cy, e.cx + ends[2], e.cy + ends[3]);
+    }
+    box.add(e.cx - rx - 1, e.cy - ry - 1, e.cx + rx + 1, e.cy + ry + 1);
+    box.report();
+}
+
+// ------------------------------------------------------------ seed fill
+
+void seed_fill(i64 sx, i64 sy, uint8_t border) {
+    State& s = st();
+    Clip c = clip();
+    if (!c.in(sx, sy)) return;
+    uint8_t* px = fb();
+    const std::size_t w = std::size_t(s.w);
+    if (px[std::size_t(sy) * w + std::size_t(sx)] == border) return;
+    uint32_t seen = new_stamp();
+    uint32_t* stamp = s.stamp.data();
+    // Each pixel is pushed at most once from the row above and once from
+    // the row below: this bound holds every fill, so the stack never grows.
+    std::size_t bound = 2 * w * std::size_t(s.h) + 1;
+    if (s.seeds.capacity() < bound) s.seeds.reserve(bound);
+    std::vector<uint32_t>& stack = s.seeds;
+    stack.clear();
+    auto open = [&](i64 x, i64 y) {
+        std::size_t at = std::size_t(y) * w + std::size_t(x);
+        return stamp[at] != seen && px[at] != border;
+    };
+    stack.push_back(uint32_t(std::size_t(sy) * w + std::size_t(sx)));
+    Box box;
+    while (!stack.empty()) {
+        uint32_t at = stack.back();
+        stack.pop_back();
+        i64 y = at / w, x = at % w;
+        if (!open(x, y)) continue;
+        i64 l = x, r = x;
+        while (l > c.x0 && open(l - 1, y)) --l;
+        while (r < c.x1 && open(r + 1, y)) ++r;
+        for (i64 i = l; i <= r; ++i) stamp[std::size_t(y) * w + std::size_t(i)] = seen;
+        pattern_span(c, y, l, r);
+        box.add(l, y, r, y);
+        for (i64 ny : {y - 1, y + 1}) {
+            if (ny < c.y0 || ny > c.y1) continue;
+            bool prev = false;
+            for (i64 i = l; i <= r; ++i) {
+                bool o = open(i, ny);
+                if (o && !prev) stack.push_back(uint32_t(std::size_t(ny) * w + std::size_t(i)));
+                prev = o;
+            }
+        }
+    }
+    box.report();
+}
+
+// ------------------------------------------------------------ polygons
+
+void poly_fill(int n, const int* pts, Box& box) {
+    Clip c = clip();
+    i64 ylo = INT64_MAX, yhi = INT64_MIN;
+    for (int i = 0; i < n; ++i) ylo = std::min<i64>(ylo, ay(pts[2 * i + 1])), yhi = std::max<i64>(yhi, ay(pts[2 * i + 1]));
+    ylo = std::max(ylo, c.y0);
+    yhi = std::min(yhi, c.y1);
+    std::vector<double> xs;
+    for (i64 y = ylo; y <= yhi; ++y) {
+        xs.clear();
+        for (int i = 0; i < n; ++i) {
+            int j = (i + 1) % n;
+            double x0 = double(ax(pts[2 * i])), y0 = double(ay(pts[2 * i + 1]));
+            double x1 = double(ax(pts[2 * j])), y1 = double(ay(pts[2 * j + 1]));
+            if (y0 == y1) continue;
+            double yy = double(y);
+            if ((yy >= y0 && yy < y1) || (yy >= y1 && yy < y0)) xs.push_back(x0 + (yy - y0) * (x1 - x0) / (y1 - y0));
+        }
+        std::sort(xs.begin(), xs.end());
+        for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
+            double a = std::max(xs[i], double(c.x0) - 1), b = std::min(xs[i + 1], double(c.x1) + 1);
+            i64 l = i64(std::llround(a)), r = i64(std::llround(b));
+            if (l <= r) pattern_span(c, y, l, r), box.add(l, y, r, y);
+        }
+    }
+}
+
+}  // namespace
+
+void pattern_span(const Clip& c, i64 y, i64 x0, i64 x1) {
+    if (y < c.y0 || y > c.y1) return;
+    x0 = std::max(x0, c.x0);
+    x1 = std::min(x1, c.x1);
+    if (x0 > x1) return;
+    const State& s = st();
+    uint8_t bits = cell()[y & 7];
+    if (bits == 0xFF || bits == 0x00) {
+        span(c, y, x0, x1, bits ? s.fill_colour : 0);
+        return;
+    }
+    uint8_t* row = fb() + std::size_t(y) * s.w;
+    for (i64 x = x0; x <= x1; ++x) row[x] = (bits & (0x80 >> (x & 7))) ? s.fill_colour : 0;
+}
+
+void pattern_rect(const Clip& c, i64 l, i64 t, i64 r, i64 b) {
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    for (i64 y = std::max(t, c.y0); y <= std::min(b, c.y1); ++y) pattern_span(c, y, l, r);
+}
+
+}  // namespace pc::bgi
+
+using namespace pc;
+using namespace pc::bgi;
+
+extern "C" {
+
+void setfillstyle(int pattern, int color) {
+    Call in;
+    note("setfillstyle", {pattern, color});
+    State& s = st();
+    if (pattern < EMPTY_FILL || pattern > USER_FILL) return fail(grError);
+    s.fill_style = pattern;
+    s.fill_colour = uint8_t(color & 0x0F);
+}
+
+void setfillpattern(const char* upattern, int color) {
+    Call in;
+    note("setfillpattern", {color});
+    State& s = st();
+    if (!upattern) return fail(grError);
+    std::memcpy(s.user_fill, upattern, 8);
+    s.fill_style = USER_FILL;
+    s.fill_colour = uint8_t(color & 0x0F);
+}
+
+void getfillpattern(char* pattern) {
+    if (pattern) std::memcpy(pattern, st().user_fill, 8);
+}
+
+void getfillsettings(struct fillsettingstype* info) {
+    if (!info) return;
+    info->pattern = st().fill_style;
+    info->color = st().fill_colour;
+}
+
+void bar(int left, int top, int right, int bottom) {
+    Call in;
+    note("bar", {left, top, right, bottom});
+    if (!drawing()) return;
+    pattern_rect(clip(), ax(left), ay(top), ax(right), ay(bottom));
+    drew(ax(left), ay(top), ax(right), ay(bottom));
+}
+
+void bar3d(int left, int top, int right, int bottom, int depth, int topflag) {
+    Call in;
+    note("bar3d", {left, top, right, bottom, depth, topflag});
+    if (!drawing()) return;
+    i64 l = std::min(left, right), r = std::max(left, right);
+    i64 t = std::min(top, bottom), b = std::max(top, bottom);
+    Clip c = clip();
+    pattern_rect(c, ax(l), ay(t), ax(r), ay(b));
+    // The depth goes up and right at 45 degrees as the monitor shows it.
+    i64 dx = depth, dy = aspect_ry(depth < 0 ? -i64(depth) : depth) * (depth < 0 ? -1 : 1);
+    int front[] = {int(l), int(t), int(r), int(t), int(r), int(b), int(l), int(b)};
+    poly_outline(4, front, true);
+    if (depth != 0) {
+        uint32_t once = st().write_mode == XOR_PUT ? new_stamp() : 0;
+        styled_line(c, ax(r + dx), ay(t - dy), ax(r + dx), ay(b - dy), once);
+        styled_line(c, ax(r), ay(b), ax(r + dx), ay(b - dy), once);
+        if (topflag) {
+            styled_line(c, ax(l), ay(t), ax(l + dx), ay(t - dy), once);
+            styled_line(c, ax(l + dx), ay(t - dy), ax(r + dx), ay(t - dy), once);
+            styled_line(c, ax(r), ay(t), ax(r + dx), ay(t - dy), once);
+        }
+    }
+    Box box;
+    box.add(ax(l) - 1, ay(t) - 1, ax(r) + 1, ay(b) + 1);
+    box.add(ax(std::min(l, l + dx)) - 1, ay(std::min(t, t - dy)) - 1, ax(std::max(r, r + dx)) + 1,
+            ay(std::max(b, b - dy)) + 1);
+    box.report();
+}
+
+void circle(int x, int y, int radius) {
+    Call in;
+    note("circle", {x, y, radius});
+    if (!drawing() || radius < 0) return;
+    Box box;
+    i64 ends[4];
+    arccoordstype keep = st().arc;
+    draw_arc(x, y, 0, 360, radius, aspect_ry(radius), box, ends);
+    st().arc = keep;
+    box.add(ax(x) - radius - 1, ay(y) - aspect_ry(radius) - 1, ax(x) + radius + 1, ay(y) + aspect_ry(radius) + 1);
+    box.report();
+}
+
+void arc(int x, int y, int stangle, int endangle, int radius) {
+    Call in;
+    note("arc", {x, y, stangle, endangle, radius});
+    if (!drawing() || radius < 0) return;
+    Box box;
+    i64 ends[4];
+    i64 ry = aspect_ry(radius);
+    draw_arc(x, y, stangle, endangle, radius, ry, box, ends);
+    box.add(ax(x) - radius - 1, ay(y) - ry - 1, ax(x) + radius + 1, ay(y) + ry + 1);
+    box.report();
+}
+
+void ellipse(int x, int y, int stangle, int endangle, int xradius, int yradius) {
+    Call in;
+    note("ellipse", {x, y, stangle, endangle, xradius, yradius});
+    if (!drawing() || xradius < 0 || yradius < 0) return;
+    Box box;
+    i64 ends[4];
+    draw_arc(x, y, stangle, endangle, xradius, yradius, box, ends);
+    box.add(ax(x) - i64(xradius) - 1, ay(y) - i64(yradius) - 1, ax(x) + i64(xradius) + 1, ay(y) + i64(yradius) + 1);
+    box.report();
+}
+
+void getarccoords(struct arccoordstype* a) {
+    if (a) *a = st().arc;
+}
+
+void pieslice(int x, int y, int stangle, int endangle, int radius) {
+    Call in;
+    note("pieslice", {x, y, stangle, endangle, radius});
+    if (!drawing() || radius < 0) return;
+    slice(x, y, stangle, endangle, radius, aspect_ry(radius));
+}
+
+void sector(int x, int y, int stangle, int endangle, int xradius, int yradius) {
+    Call in;
+    note("sector", {x, y, stangle, endangle, xradius, yradius});
+    if (!drawing() || xradius < 0 || yradius < 0) return;
+    slice(x, y, stangle, endangle, xradius, yradius);
+}
+
+void fillellipse(int x, int y, int xradius, int yradius) {
+    Call in;
+    note("fillellipse", {x, y, xradius, yradius});
+    if (!drawing() || xradius < 0 || yradius < 0) return;
+    arccoordstype keep = st().arc;
+    slice(x, y, 0, 360, xradius, yradius);
+    st().arc = keep;
+}
+
+void fillpoly(int numpoints, const int* polypoints) {
+    Call in;
+    note("fillpoly", {numpoints});
+    if (!drawing() || numpoints <= 0 || !polypoints) return;
+    Box box;
+    poly_fill(numpoints, polypoints, box);
+    poly_outline(numpoints, polypoints, true);
+    for (int i = 0; i < numpoints; ++i)
+        box.add(ax(polypoints[2 * i]) - 1, ay(polypoints[2 * i + 1]) - 1, ax(polypoints[2 * i]) + 1,
+                ay(polypoints[2 * i + 1]) + 1);
+    box.report();
+}
+
+void floodfill(int x, int y, int border) {
+    Call in;
+    note("floodfill", {x, y, border});
+    if (!drawing()) return;
+    seed_fill(ax(x), ay(y), uint8_t(border & 0x0F));
+}
+
+}  // extern "C"

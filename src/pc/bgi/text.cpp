@@ -1,0 +1,286 @@
+// Text: the 8x8 bitmap font scaled by whole numbers, the stroked fonts scaled
+// by the size (4 is a font's own size) or by setusercharsize, both across or
+// turned a quarter for vertical text, with the nine justifications.
+//
+// The text's box is textwidth x textheight. Across, LEFT_TEXT puts its left
+// column at x, RIGHT_TEXT its right column, CENTER_TEXT its middle
+// (x - width / 2 on the left); TOP_TEXT puts its top row at y, BOTTOM_TEXT
+// its bottom row, CENTER_TEXT y - height / 2 on top. Vertical text reads
+// upwards: the same box turned, its height across the screen (placed by the
+// horizontal justification) and its run up the screen (BOTTOM_TEXT: starting
+// at y going up, TOP_TEXT: ending at y, CENTER_TEXT: centred on y).
+// A stroked font's box holds its capitals, top to baseline; descenders
+// hang below it.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "bgi.h"
+#include "bgi/strokes.h"
+#include "devices.h"
+#include "font.h"
+
+namespace pc::bgi {
+namespace {
+
+// Stroked fonts at size 4 draw one font unit a pixel; the small font half that.
+constexpr double base_scale[4] = {1.0, 0.5, 1.0, 1.0};
+
+struct Scale {
+    double sx, sy;
+};
+
+Scale stroke_scale() {
+    const State& s = st();
+    double base = base_scale[s.text.font - 1];
+    if (s.text.charsize == USER_CHAR_SIZE)
+        return {base * s.multx / s.divx, base * s.multy / s.divy};
+    return {base * s.text.charsize / 4.0, base * s.text.charsize / 4.0};
+}
+
+// Whole-number scale of the bitmap font.
+void bitmap_scale(int& sx, int& sy) {
+    const State& s = st();
+    if (s.text.charsize == USER_CHAR_SIZE) {
+        sx = std::max(1, (s.multx + s.divx / 2) / s.divx);
+        sy = std::max(1, (s.multy + s.divy / 2) / s.divy);
+    } else {
+        sx = sy = s.text.charsize;
+    }
+}
+
+const StrokeGlyph* glyph(const StrokeFont& f, unsigned char ch) {
+    if (ch < stroke_first || ch >= stroke_first + stroke_count) ch = '?';
+    return &f.glyphs[ch - stroke_first];
+}
+
+i64 advance(const StrokeGlyph* g, double sx) { return i64(std::llround((g->right - g->left) * sx)); }
+
+i64 width_of(const char* text) {
+    if (!text) return 0;
+    const State& s = st();
+    i64 n = i64(std::strlen(text));
+    if (s.text.font == DEFAULT_FONT) {
+        int sx, sy;
+        bitmap_scale(sx, sy);
+        return n * 8 * sx;
+    }
+    const StrokeFont& f = stroke_fonts[s.text.font - 1];
+    double sx = stroke_scale().sx;
+    i64 w = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) w += advance(glyph(f, *p), sx);
+    return w;
+}
+
+i64 height_of() {
+    const State& s = st();
+    if (s.text.font == DEFAULT_FONT) {
+        int sx, sy;
+        bitmap_scale(sx, sy);
+        return 8 * sy;
+    }
+    const StrokeFont& f = stroke_fonts[s.text.font - 1];
+    return i64(std::llround((f.baseline - f.top) * stroke_scale().sy)) + 1;
+}
+
+// Where (u along the run, v across it, from the box's top-left as the text
+// reads) lands on the screen.
+struct Place {
+    i64 x0, y0;  // screen position of (0, 0)
+    bool vertical;
+    i64 x(i64 u, i64 v) const { return vertical ? x0 + v : x0 + u; }
+    i64 y(i64 u, i64 v) const { return vertical ? y0 - u : y0 + v; }
+};
+
+Place place(i64 x, i64 y, i64 w, i64 h) {
+    const State& s = st();
+    const int hj = s.text.horiz, vj = s.text.vert;
+    Place p{0, 0, s.text.direction == VERT_DIR};
+    if (!p.vertical) {
+        p.x0 = hj == LEFT_TEXT ? x : hj == CENTER_TEXT ? x - w / 2 : x - w + 1;
+        p.y0 = vj == TOP_TEXT ? y : vj == CENTER_TEXT ? y - h / 2 : y - h + 1;
+    } else {
+        p.x0 = hj == LEFT_TEXT ? x : hj == CENTER_TEXT ? x - h / 2 : x - h + 1;
+        // y0 is the run's first row, at the bottom.
+        p.y0 = vj == BOTTOM_TEXT ? y : vj == CENTER_TEXT ? y + w / 2 : y + w - 1;
+    }
+    return p;
+}
+
+struct Extent {
+    i64 x0 = 1, y0 = 1, x1 = 0, y1 = 0;
+    void add(i64 x, i64 y) {
+        if (x0 > x1) {
+            x0 = x1 = x, y0 = y1 = y;
+            return;
+        }
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+};
+
+void draw_bitmap(const Clip& c, const Place& p, const char* text, uint8_t colour, Extent& ext) {
+    int sx, sy;
+    bitmap_scale(sx, sy);
+    i64 u0 = 0;
+    for (const unsigned char* ch = reinterpret_cast<const unsigned char*>(text); *ch; ++ch, u0 += 8 * sx) {
+        // Skip characters wholly off the clip rectangle along the run.
+        i64 ua = p.x(u0, 0), ub = p.x(u0 + 8 * sx - 1, 0), va = p.y(u0, 0), vb = p.y(u0 + 8 * sx - 1, 0);
+        if (!p.vertical && (std::max(ua, ub) < c.x0 || std::min(ua, ub) > c.x1)) continue;
+        if (p.vertical && (std::max(va, vb) < c.y0 || std::min(va, vb) > c.y1)) continue;
+        const uint8_t* g = font8x8[*ch];
+        for (int row = 0; row < 8; ++row) {
+            if (!g[row]) continue;
+            for (int col = 0; col < 8; ++col) {
+                if (!(g[row] & (0x80 >> col))) continue;
+                for (int j = 0; j < sy; ++j) {
+                    i64 v = i64(row) * sy + j, u = u0 + i64(col) * sx;
+                    if (!p.vertical) {
+                        span(c, p.y(u, v), p.x(u, v), p.x(u + sx - 1, v), colour);
+                    } else {
+                        for (int i = 0; i < sx; ++i) plot(c, p.x(u + i, v), p.y(u + i, v), colour);
+                    }
+                }
+            }
+        }
+        ext.add(p.x(u0, 0), p.y(u0, 0));
+        ext.add(p.x(u0 + 8 * sx - 1, 8 * sy - 1), p.y(u0 + 8 * sx - 1, 8 * sy - 1));
+    }
+}
+
+void draw_strokes(const Clip& c, const Place& p, const char* text, uint8_t colour, Extent& ext) {
+    const StrokeFont& f = stroke_fonts[st().text.font - 1];
+    Scale k = stroke_scale();
+    i64 u0 = 0;
+    for (const unsigned char* ch = reinterpret_cast<const unsigned char*>(text); *ch; ++ch) {
+        const StrokeGlyph* g = glyph(f, *ch);
+        const i64 adv = advance(g, k.sx);
+        const int8_t* pt = f.points + 2 * g->first;
+        bool down = false;
+        i64 lu = 0, lv = 0;
+        for (unsigned i = 0; i < g->count; ++i, pt += 2) {
+            if (pt[0] == pen_up) {
+                down = false;
+                continue;
+            }
+            // At tiny sizes rounding could carry a stroke past its advance: keep it in the box.
+            i64 du = std::clamp<i64>(i64(std::llround(pt[0] * k.sx)), 0, std::max<i64>(adv - 1, 0));
+            i64 u = u0 + du, v = i64(std::llround((pt[1] - f.top) * k.sy));
+            if (down) plain_line(c, p.x(lu, lv), p.y(lu, lv), p.x(u, v), p.y(u, v), colour);
+            else plot(c, p.x(u, v), p.y(u, v), colour);
+            ext.add(p.x(u, v), p.y(u, v));
+            lu = u, lv = v, down = true;
+        }
+        u0 += adv;
+    }
+}
+
+void draw_text(i64 x, i64 y, const char* text) {
+    Clip c = clip();
+    Place p = place(ax(x), ay(y), width_of(text), height_of());
+    Extent ext;
+    if (st().text.font == DEFAULT_FONT) draw_bitmap(c, p, text, st().colour, ext);
+    else draw_strokes(c, p, text, st().colour, ext);
+    if (ext.x0 <= ext.x1) drew(ext.x0, ext.y0, ext.x1, ext.y1);
+    else drew(0, 0, -1, -1);
+}
+
+}  // namespace
+}  // namespace pc::bgi
+
+using namespace pc;
+using namespace pc::bgi;
+
+extern "C" {
+
+void triplex_font(void) {}
+void small_font(void) {}
+void sansserif_font(void) {}
+void gothic_font(void) {}
+int triplex_font_far[1];
+int small_font_far[1];
+int sansserif_font_far[1];
+int gothic_font_far[1];
+
+namespace {
+int font_number(const void* f) {
+    const void* code[] = {reinterpret_cast<const void*>(triplex_font), reinterpret_cast<const void*>(small_font),
+                          reinterpret_cast<const void*>(sansserif_font), reinterpret_cast<const void*>(gothic_font)};
+    const void* far[] = {triplex_font_far, small_font_far, sansserif_font_far, gothic_font_far};
+    for (int i = 0; i < 4; ++i)
+        if (f && (f == code[i] || f == far[i])) return TRIPLEX_FONT + i;
+    fail(grInvalidFont);
+    return grInvalidFont;
+}
+}  // namespace
+
+// The stroked fonts are built in: registering one only names it.
+int registerbgifont(void (*font)(void)) {
+    Call in;
+    return font_number(reinterpret_cast<const void*>(font));
+}
+
+int registerfarbgifont(void* font) {
+    Call in;
+    return font_number(font);
+}
+
+void outtextxy(int x, int y, const char* textstring) {
+    Call in;
+    note("outtextxy", {x, y}, textstring);
+    if (!drawing() || !textstring) return;
+    draw_text(x, y, textstring);
+}
+
+void outtext(const char* textstring) {
+    Call in;
+    note("outtext", {}, textstring);
+    State& s = st();
+    if (!s.init || !textstring) return;
+    if (drawing()) draw_text(s.cpx, s.cpy, textstring);
+    // Only text read across from the left moves the current position.
+    if (s.text.direction == HORIZ_DIR && s.text.horiz == LEFT_TEXT)
+        s.cpx = int(std::clamp<i64>(i64(s.cpx) + width_of(textstring), INT32_MIN, INT32_MAX));
+}
+
+void settextjustify(int horiz, int vert) {
+    Call in;
+    note("settextjustify", {horiz, vert});
+    if (horiz < LEFT_TEXT || horiz > RIGHT_TEXT || vert < BOTTOM_TEXT || vert > TOP_TEXT) return fail(grError);
+    st().text.horiz = horiz;
+    st().text.vert = vert;
+}
+
+void settextstyle(int font, int direction, int charsize) {
+    Call in;
+    note("settextstyle", {font, direction, charsize});
+    State& s = st();
+    if (font < DEFAULT_FONT || font > GOTHIC_FONT) return fail(grInvalidFontNum);
+    if (direction != HORIZ_DIR && direction != VERT_DIR) return fail(grError);
+    s.text.font = font;
+    s.text.direction = direction;
+    s.text.charsize = charsize == USER_CHAR_SIZE ? USER_CHAR_SIZE : std::clamp(charsize, 1, 10);
+}
+
+void setusercharsize(int multx, int divx, int multy, int divy) {
+    Call in;
+    note("setusercharsize", {multx, divx, multy, divy});
+    if (multx <= 0 || divx <= 0 || multy <= 0 || divy <= 0) return fail(grError);
+    // Beyond 100 times a font's size nothing fits on the screen anyway.
+    State& s = st();
+    s.multx = int(std::min<i64>(multx, 100LL * divx));
+    s.divx = divx;
+    s.multy = int(std::min<i64>(multy, 100LL * divy));
+    s.divy = divy;
+}
+
+void gettextsettings(struct textsettingstype* info) {
+    if (info) *info = st().text;
+}
+
+int textwidth(const char* textstring) {
+    return int(std::clamp<i64>(width_of(textstring), 0, INT32_MAX));
+}
+
+int textheight(const char*) { return int(height_of()); }
+
+}  // extern "C"
