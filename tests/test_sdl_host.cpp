@@ -222,6 +222,9 @@ TEST_F(InWindow, ScriptsDriveTheWindowToo) {
 TEST_F(InWindow, ResizedWindowKeepsThePictureCentred) {
     Session s({});
     ASSERT_NE(s.window(), 0u);
+    // The window opens centred; at the screen's left edge a window as wide
+    // as the screen lies wholly on it, as reading its pixels needs.
+    s.xdotool("windowmove --sync " + std::to_string(s.window()) + " 0 0");
     s.xdotool("windowsize --sync " + std::to_string(s.window()) + " 1600 960");
     // The red square's middle, screen (20, 20), is now 160 pixels further right.
     Grab g = grab_when(x, s.window(), [](const Grab& g) {

@@ -132,12 +132,31 @@ struct Grab {
     uint32_t at(int px, int py) const { return rgb[std::size_t(py) * w + px]; }
 };
 
+// Xlib's own handler ends the process on any error; a window that is gone,
+// or resized past the screen's edge while it is read, is a failed read.
+inline int x_error_seen = 0;
+inline int note_x_error(Display*, XErrorEvent* e) {
+    x_error_seen = e->error_code;
+    return 0;
+}
+
+// The window's pixels; empty when they cannot be read (a window must lie
+// wholly on the screen for that).
 inline Grab grab(Display* x, unsigned long win) {
     Grab g;
+    XSync(x, False);
+    x_error_seen = 0;
+    auto previous = XSetErrorHandler(note_x_error);
     XWindowAttributes a{};
-    if (!XGetWindowAttributes(x, win, &a)) return g;
-    XImage* img = XGetImage(x, win, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
-    if (!img) return g;
+    XImage* img = nullptr;
+    if (XGetWindowAttributes(x, win, &a))
+        img = XGetImage(x, win, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    XSync(x, False);
+    XSetErrorHandler(previous);
+    if (!img || x_error_seen) {
+        if (img) XDestroyImage(img);
+        return g;
+    }
     g.w = a.width;
     g.h = a.height;
     g.rgb.resize(std::size_t(g.w) * g.h);

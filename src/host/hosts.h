@@ -32,6 +32,10 @@ void frame_argb(int width, int height, std::vector<uint8_t>& indices, std::vecto
 enum class Probe { press, presented };
 extern void (*probe)(Probe, const video::Frame*);
 
+// A line of the host's own on the process's standard error, never on the
+// PC's screen (the program's stderr is drawn there, as DOS did).
+[[gnu::format(printf, 1, 2)]] void note(const char* format, ...);
+
 // Ends the run from inside a host: graphics closed, as the PC does on quit.
 [[noreturn]] void end_run(int status);
 

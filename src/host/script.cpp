@@ -1,5 +1,7 @@
 #include "script.h"
 
+#include "hosts.h"
+
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -282,18 +284,18 @@ void check_pixel(const Runner& r, const Step& s) {
     Screen sc = screen();
     std::string at = "expect " + std::to_string(s.x) + " " + std::to_string(s.y) + ": ";
     if (!sc.on || !sc.pixels) {
-        std::fprintf(stderr, "%s%sgraphics mode is off, expected colour %d\n", where(r, s).c_str(),
+        note("%s%sgraphics mode is off, expected colour %d\n", where(r, s).c_str(),
                      at.c_str(), s.colour);
         end_run(exit_expect_failed);
     }
     if (s.x >= sc.width || s.y >= sc.height) {
-        std::fprintf(stderr, "%s%soutside the %dx%d screen, expected colour %d\n",
+        note("%s%soutside the %dx%d screen, expected colour %d\n",
                      where(r, s).c_str(), at.c_str(), sc.width, sc.height, s.colour);
         end_run(exit_expect_failed);
     }
     int found = sc.pixels[std::size_t(s.y) * sc.width + s.x];
     if (found != s.colour) {
-        std::fprintf(stderr, "%s%sfound colour %d, expected colour %d\n", where(r, s).c_str(),
+        note("%s%sfound colour %d, expected colour %d\n", where(r, s).c_str(),
                      at.c_str(), found, s.colour);
         end_run(exit_expect_failed);
     }
@@ -319,12 +321,12 @@ void take(Runner& r, const Step& s) {
     case Step::Kind::wait: r.wait_until = Clock::now() + std::chrono::milliseconds(s.ms); break;
     case Step::Kind::snap:
         if (!screen().on) {
-            std::fprintf(stderr, "%ssnap %s: graphics mode is off\n", where(r, s).c_str(),
+            note("%ssnap %s: graphics mode is off\n", where(r, s).c_str(),
                          s.file.c_str());
             end_run(exit_bad_setting);
         }
         if (!save_png(s.file, true)) {
-            std::fprintf(stderr, "%scannot write the snapshot '%s'\n", where(r, s).c_str(),
+            note("%scannot write the snapshot '%s'\n", where(r, s).c_str(),
                          s.file.c_str());
             end_run(exit_bad_setting);
         }
@@ -357,7 +359,7 @@ const Step* upcoming(Runner& r) {
         std::string err = got < 0 ? std::string("cannot read the script: ") + std::strerror(errno)
                                   : parse_line(raw, r.line, steps);
         if (!err.empty()) {
-            std::fprintf(stderr, "%s:%d: %s\n", r.path.c_str(), r.line, err.c_str());
+            note("%s:%d: %s\n", r.path.c_str(), r.line, err.c_str());
             end_run(exit_bad_setting);
         }
         r.pending.assign(steps.begin(), steps.end());
@@ -394,7 +396,7 @@ bool advance(Runner& r, Poll kind, bool blocked_on_key) {
         r.ended = true;
         r.ended_at = now;
     } else if (now - r.ended_at >= grace) {
-        std::fprintf(stderr, "%s: the script ended but the program still runs\n", r.path.c_str());
+        note("%s: the script ended but the program still runs\n", r.path.c_str());
         end_run(exit_script_ended);
     }
     return false;

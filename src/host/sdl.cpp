@@ -60,11 +60,11 @@ void snapshot() {
     for (int i = 0; i < 1000; ++i) {
         std::snprintf(name, sizeof name, "kewo-snap-%03d.png", i);
         if (access(name, F_OK) == 0) continue;
-        if (save_png(name, true)) std::fprintf(stderr, "saved %s\n", name);
-        else std::fprintf(stderr, "cannot write %s\n", name);
+        if (save_png(name, true)) note("saved %s\n", name);
+        else note("cannot write %s\n", name);
         return;
     }
-    std::fprintf(stderr, "no free snapshot name: kewo-snap-000.png to kewo-snap-999.png all exist\n");
+    note("no free snapshot name: kewo-snap-000.png to kewo-snap-999.png all exist\n");
 }
 
 // Pointer input for the program's side, in screen pixels.
@@ -194,6 +194,17 @@ private:
         for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, sig);
         pthread_sigmask(SIG_BLOCK, &set, nullptr);
 
+        // Neither an X nor a Wayland display named, and no driver chosen:
+        // nothing to show a window on. Asking SDL anyway would only have its
+        // Wayland probe complain and end in its stand-in drivers.
+        auto named = [](const char* var) {
+            const char* v = std::getenv(var);
+            return v && *v;
+        };
+        if (!named("SDL_VIDEODRIVER") && !named("DISPLAY") && !named("WAYLAND_DISPLAY")) {
+            finish(State::closed, "neither DISPLAY nor WAYLAND_DISPLAY is set");
+            return;
+        }
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         // The window's own framebuffer (XShm on X11), never a GPU renderer behind it.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -309,7 +320,7 @@ private:
         window_ = SDL_CreateWindow(program_name().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    640 * scale, 480 * scale, SDL_WINDOW_RESIZABLE);
         if (!window_) {
-            std::fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
+            note("cannot open a window: %s\n", SDL_GetError());
             attached_ = false;   // nothing to show into; the program runs on
             return;
         }

@@ -1,6 +1,10 @@
 // Which host carries the PC, and what must hold before the program starts.
+#include <unistd.h>
+
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 
 #include "hosts.h"
 #include "pc/graphics.h"
@@ -14,10 +18,10 @@ std::unique_ptr<Host> make_host(const Settings& s) {
     if (auto h = hosts::make_sdl(s, err)) return h;
     if (s.video == "sdl") {
         // Checked at start-up already; the display went away since.
-        std::fprintf(stderr, "KEWO_VIDEO=sdl: cannot open a display: %s\n", err.c_str());
+        hosts::note("KEWO_VIDEO=sdl: cannot open a display: %s\n", err.c_str());
         std::exit(exit_bad_setting);
     }
-    std::fprintf(stderr, "no display (%s): running headless; set DISPLAY, or drive it with "
+    hosts::note("no display (%s): running headless; set DISPLAY, or drive it with "
                          "KEWO_SCRIPT; Ctrl+C ends it\n", err.c_str());
     return hosts::make_headless(s);
 }
@@ -33,6 +37,21 @@ std::string prepare_hosts(const Settings& s) {
 }
 
 namespace hosts {
+void note(const char* format, ...) {
+    char line[1024];
+    va_list ap;
+    va_start(ap, format);
+    int n = std::vsnprintf(line, sizeof line, format, ap);
+    va_end(ap);
+    if (n <= 0) return;
+    std::size_t len = std::min(std::size_t(n), sizeof line - 1);
+    for (std::size_t done = 0; done < len;) {
+        ssize_t w = ::write(STDERR_FILENO, line + done, len - done);
+        if (w <= 0) return;
+        done += std::size_t(w);
+    }
+}
+
 void end_run(int status) {
     std::fflush(nullptr);
     closegraph();

@@ -28,12 +28,12 @@ static void compute(double s) {
 
 int main(void) {
     const char* mode = getenv("PAINTER");
-    int16_t gd = DETECT, gm = 0;
+    int gd = DETECT, gm = 0;
     initgraph(&gd, &gm, "");
     if (mode && strcmp(mode, "draw") == 0) {
         for (int i = 0; i < 40; ++i) {
-            setfillstyle(SOLID_FILL, (int16_t)(i % 15 + 1));
-            bar((int16_t)(i * 16), 0, (int16_t)(i * 16 + 15), getmaxy());
+            setfillstyle(SOLID_FILL, i % 15 + 1);
+            bar(i * 16, 0, i * 16 + 15, getmaxy());
             compute(0.05);
         }
         printf("drawn\n");
