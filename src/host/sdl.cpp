@@ -389,11 +389,37 @@ private:
         if (probe) probe(Probe::presented, &frame_);
     }
 
+    // Full screen is the desktop's size with the picture centred in it. On
+    // X11 a borderless window over the whole display, which needs no window
+    // manager's help (a bare X server has none to grant the request);
+    // elsewhere SDL's own desktop full screen.
     void toggle_full_screen() {
         if (!window_) return;
-        bool on = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-        SDL_SetWindowFullscreen(window_, on ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         must_present_ = true;
+        next_frame_ = Clock::time_point{};
+        const char* driver = SDL_GetCurrentVideoDriver();
+        bool by_hand = driver && std::strcmp(driver, "x11") == 0;
+        if (!by_hand) {
+            bool on = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+            SDL_SetWindowFullscreen(window_, on ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return;
+        }
+        if (full_screen_) {
+            full_screen_ = false;
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+            SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+            return;
+        }
+        SDL_Rect desk;
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &desk) != 0) return;
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        full_screen_ = true;
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, desk.x, desk.y);
+        SDL_SetWindowSize(window_, desk.w, desk.h);
+        SDL_RaiseWindow(window_);
     }
 
     void warp_pointer(int sx, int sy) {
@@ -567,6 +593,8 @@ private:
     bool must_present_ = false, pointer_hidden_ = false;
     bool closing_ = false;
     Clock::time_point close_at_{};
+    bool full_screen_ = false;   // by hand, see toggle_full_screen
+    SDL_Rect windowed_{};
     video::Frame frame_;
     std::vector<video::Rect> changed_rects_, dirty_;
     std::vector<SDL_Rect> rects_;
