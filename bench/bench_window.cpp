@@ -1,6 +1,7 @@
 // In the SDL window, under an X server (scripts/run-bench starts one):
-//  - one whole present (frame conversion, texture update, render, present),
-//    timed as the poll that presents it, beside memcpy of the output frame;
+//  - presenting on the display thread, a whole frame and a cursor move,
+//    from taking the frame to its update on the window, beside memcpy of
+//    the window's frame;
 //  - latency from a press the host feeds to the mouse driver to the
 //    presented frame that shows the button pressed, over 1,000 presses that
 //    a second thread pushes as SDL events, beside the display's refresh
@@ -37,12 +38,13 @@ struct Probe {
     enum Phase { off, down_sent, pressed_seen, up_sent, raised_seen } phase = off;
     bool presented = false;    // any frame since the flag was cleared
     bool press_fed = false;
-    Clock::time_point press_at;
+    Clock::time_point press_at, taking_at;
+    double present_ns = 0;     // the display thread's last take-to-presented time
     std::vector<double> latency_ns;
     int px = 0, py = 0;        // a pixel of the button's top edge: black pressed, white raised
 } probe;
 
-void on_probe(pc::hosts::Probe what) {
+void on_probe(pc::hosts::Probe what, const pc::video::Frame* f) {
     auto now = Clock::now();
     std::lock_guard<std::mutex> lock(probe.m);
     if (what == pc::hosts::Probe::press) {
@@ -52,17 +54,20 @@ void on_probe(pc::hosts::Probe what) {
         }
         return;
     }
+    if (what == pc::hosts::Probe::taking) {
+        probe.taking_at = now;
+        return;
+    }
     probe.presented = true;
-    pc::Screen s = pc::screen();
-    if (!s.on || probe.px >= s.width || probe.py >= s.height) return;
-    uint8_t colour = s.pixels[std::size_t(probe.py) * s.width + probe.px];
+    probe.present_ns = std::chrono::duration<double, std::nano>(now - probe.taking_at).count();
+    probe.cv.notify_all();
+    if (!f || probe.px >= f->width || probe.py >= f->height) return;
+    uint8_t colour = f->pixels[std::size_t(probe.py) * std::size_t(f->width) + std::size_t(probe.px)];
     if (probe.phase == Probe::down_sent && probe.press_fed && colour == BLACK) {
         probe.latency_ns.push_back(std::chrono::duration<double, std::nano>(now - probe.press_at).count());
         probe.phase = Probe::pressed_seen;
-        probe.cv.notify_all();
     } else if (probe.phase == Probe::up_sent && colour == WHITE) {
         probe.phase = Probe::raised_seen;
-        probe.cv.notify_all();
     }
 }
 
@@ -72,39 +77,46 @@ double refresh_ms() {
     return 1000.0 / 60;  // what the host assumes when the display does not say
 }
 
-void present_figure(double interval_ms) {
+// The display thread's time from taking a frame to having presented it:
+// a whole frame (a palette change redraws everything) and a cursor move
+// (its old and new rectangles only), each beside memcpy of the window's
+// 640 x 480 x 4 bytes.
+void present_figures(double interval_ms) {
     const int samples = 151;
     std::vector<uint32_t> from(640 * 480, 0xFF112233u), to(from.size());
-    std::vector<double> s, b;
-    for (int i = 0; s.size() < std::size_t(samples) && i < 4 * samples; ++i) {
-        // One changed pixel makes a frame due; the host presents at most once
-        // a refresh interval, so each sample waits that long first.
-        putpixel(639, 479, int16_t(i & 1 ? YELLOW : BLACK));
-        std::this_thread::sleep_for(std::chrono::microseconds(long(interval_ms * 1000) + 1000));
-        {
-            std::lock_guard<std::mutex> lock(probe.m);
-            probe.presented = false;
+    for (int kind = 0; kind < 2; ++kind) {
+        std::vector<double> s, b;
+        for (int i = 0; s.size() < std::size_t(samples) && i < 4 * samples; ++i) {
+            // The host presents at most once a refresh interval: wait that out.
+            std::this_thread::sleep_for(std::chrono::microseconds(long(interval_ms * 1000) + 1000));
+            {
+                std::lock_guard<std::mutex> lock(probe.m);
+                probe.presented = false;
+            }
+            if (kind == 0) setpalette(1, int16_t(i & 1 ? 9 : 1));
+            else pc::input::mouse_move(200 + (i & 1) * 40, 200);
+            kbhit();   // publishes, and delivers the move
+            bool presented;
+            double ns = 0;
+            {
+                std::unique_lock<std::mutex> lock(probe.m);
+                presented = probe.cv.wait_for(lock, std::chrono::milliseconds(200), [] { return probe.presented; });
+                ns = probe.present_ns;
+            }
+            if (!presented) continue;
+            s.push_back(ns);
+            auto t0 = Clock::now();
+            std::memcpy(to.data(), from.data(), to.size() * 4);
+            clobber(to.data());
+            b.push_back(ns_since(t0));
         }
-        auto t0 = Clock::now();
-        kbhit();
-        double ns = ns_since(t0);
-        bool presented;
-        {
-            std::lock_guard<std::mutex> lock(probe.m);
-            presented = probe.presented;
+        const char* name = kind == 0 ? "sdl-present-full" : "sdl-present-cursor";
+        if (s.size() < std::size_t(samples)) {
+            std::printf("%s: FAILED, only %zu of %d changes were presented\n", name, s.size(), samples);
+            continue;
         }
-        if (!presented) continue;
-        s.push_back(ns);
-        t0 = Clock::now();
-        std::memcpy(to.data(), from.data(), to.size() * 4);
-        clobber(to.data());
-        b.push_back(ns_since(t0));
+        report(name, median(s), "memcpy of 1228800 bytes", median(b));
     }
-    if (s.size() < std::size_t(samples)) {
-        std::printf("sdl-present: FAILED, only %zu of %d polls presented a frame\n", s.size(), samples);
-        return;
-    }
-    report("sdl-present", median(s), "memcpy of 1228800 bytes", median(b));
 }
 
 SDL_Event mouse_event(Uint32 type, Uint32 window, int x, int y) {
@@ -230,7 +242,7 @@ int main() {
     Show(win);
     pc::hosts::probe = on_probe;
     double interval_ms = refresh_ms();
-    present_figure(interval_ms);
+    present_figures(interval_ms);
     latency_figure(win, SDL_GetWindowID(sdl_window), interval_ms);
     pc::hosts::probe = nullptr;
     closegraph();

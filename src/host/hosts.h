@@ -27,9 +27,10 @@ void frame_argb(int width, int height, std::vector<uint8_t>& indices, std::vecto
 
 // Measurement hook, null unless a benchmark sets it: the SDL host calls it
 // on the program's thread as it feeds a button press to the driver (frame
-// null), and on its own thread after each frame it presents (the frame as
+// null), on its own thread as a frame is due and it takes what the program
+// published (frame null), and after each frame it presents (the frame as
 // taken, before the cursor is drawn).
-enum class Probe { press, presented };
+enum class Probe { press, taking, presented };
 extern void (*probe)(Probe, const video::Frame*);
 
 // A line of the host's own on the process's standard error, never on the

@@ -290,6 +290,7 @@ private:
     // came, ask for a publish and wait for it (the listener wakes us).
     void frame(Clock::time_point now) {
         if (now < next_frame_) return;
+        if (probe) probe(Probe::taking, nullptr);
         armed_.store(true);
         video::request_publish();
         changed_rects_.clear();

@@ -108,7 +108,7 @@ int findfirst(const char* path, struct ffblk* f, int attrib) {
         dir.assign(p, 0, slash + 1);
         pattern.erase(0, slash + 1);
     }
-    if (pattern.empty()) pattern = "*";
+    if (pattern.empty()) pattern.push_back('*');   // not = "*": gcc 12 -O3 warns falsely of an overlap
 
     Search s;
     if (DIR* d = opendir(dir.c_str())) {
