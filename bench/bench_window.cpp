@@ -230,8 +230,13 @@ int main() {
     OpenGraph();
     OpenMouse();
     ShowMouse();
+    // The display thread opens the window with the first frame.
     SDL_Window* sdl_window = nullptr;
-    for (Uint32 id = 1; id < 256 && !sdl_window; ++id) sdl_window = SDL_GetWindowFromID(id);
+    for (int i = 0; i < 500 && !sdl_window; ++i) {
+        kbhit();
+        for (Uint32 id = 1; id < 256 && !sdl_window; ++id) sdl_window = SDL_GetWindowFromID(id);
+        if (!sdl_window) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     if (!sdl_window) {
         closegraph();
         std::fprintf(stderr, "bench_window: the host opened no window\n");

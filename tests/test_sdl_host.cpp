@@ -18,6 +18,7 @@
 
 #include "child.h"
 #include "png_rgb.h"
+#include "host/idle.h"
 #include "host/scale.h"
 #include "host/view.h"
 #include "pc/machine.h"
@@ -108,6 +109,83 @@ TEST(HostScale, TablesRepeatOrShareEvenly) {
 }
 
 // ------------------------------------------------------------------ choice
+
+// A program's loop as the window's rests see it, on a clock of its own: each
+// poll comes `between` after the one before returned, and takes as long as
+// the rest it was given.
+struct Loop {
+    using Clock = pc::hosts::Rester::Clock;
+    pc::hosts::Rester rester;
+    Clock::time_point t = Clock::time_point{} + std::chrono::seconds(1);
+    Clock::duration poll(Clock::duration between, bool nothing_new) {
+        t += between;
+        Clock::duration rest = rester.next(t, nothing_new);
+        t += rest + std::chrono::microseconds(1);
+        rester.returned(t);
+        return rest;
+    }
+    // The rests of `n` polls that find nothing, in milliseconds, 0 for none.
+    std::vector<long> idle(int n, Clock::duration between) {
+        std::vector<long> rests;
+        for (int i = 0; i < n; ++i)
+            rests.push_back(long(std::chrono::duration_cast<std::chrono::milliseconds>(poll(between, true)).count()));
+        return rests;
+    }
+};
+
+std::vector<long> resting(const std::vector<long>& rests) {
+    std::vector<long> out;
+    for (long r : rests)
+        if (r) out.push_back(r);
+    return out;
+}
+
+// A loop that only looks rests, in rests doubling to one timer tick; one that
+// computes between its looks never does; input stops the rests, and a waiting
+// loop back from it at once rests again without being measured afresh.
+TEST(HostRest, WaitingLoopsRestGrowingToATickAndBusyOnesNever) {
+    using std::chrono::microseconds;
+    using std::chrono::milliseconds;
+    Loop tight;
+    std::vector<long> rests = resting(tight.idle(2000, microseconds(2)));
+    ASSERT_GE(rests.size(), 9u);
+    EXPECT_EQ(std::vector<long>(rests.begin(), rests.begin() + 9), (std::vector<long>{1, 2, 4, 8, 16, 32, 55, 55, 55}));
+
+    struct Case {
+        const char* what;
+        microseconds between;
+    };
+    for (const Case& c : {Case{"computing 1 ms between looks", microseconds(1000)},
+                          Case{"computing 60 us between looks", microseconds(60)}}) {
+        Loop busy;
+        EXPECT_EQ(resting(busy.idle(3000, c.between)), std::vector<long>{}) << c.what;
+    }
+
+    // Input: that poll does not rest; the loop's next look, 3 us later, does.
+    EXPECT_EQ(tight.poll(microseconds(3), false), Loop::Clock::duration::zero());
+    EXPECT_EQ(tight.poll(microseconds(3), true), milliseconds(1));
+    EXPECT_EQ(tight.poll(microseconds(3), true), milliseconds(2));
+    // Input the program then works on for 5 ms: it is measured afresh first.
+    EXPECT_EQ(tight.poll(microseconds(3), false), Loop::Clock::duration::zero());
+    EXPECT_EQ(tight.poll(milliseconds(5), true), Loop::Clock::duration::zero());
+    EXPECT_EQ(tight.poll(microseconds(3), true), Loop::Clock::duration::zero());
+}
+
+// The rest itself is a wait that input from another thread ends at once.
+TEST(HostRest, InputFromAnotherThreadEndsARest) {
+    pc::reset();
+    std::thread feeder([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        pc::input::key(pc::input::Key{0x1E, false, 0x1E61, true});
+    });
+    auto t0 = std::chrono::steady_clock::now();
+    bool got = pc::input::rest(std::chrono::seconds(30));
+    auto waited = std::chrono::steady_clock::now() - t0;
+    feeder.join();
+    EXPECT_TRUE(got);
+    EXPECT_LT(waited, std::chrono::seconds(30)) << "the rest ran its whole length";
+    pc::input::deliver();
+}
 
 TEST(HostChoice, WithoutDisplay) {
     std::vector<std::string> base = {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=x11",

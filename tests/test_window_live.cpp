@@ -97,6 +97,22 @@ TEST_F(Live, ClosingEndsAProgramThatNeverPolls) {
     EXPECT_NE(r.err.find("made no poll within 2 s"), std::string::npos) << r.err;
 }
 
+// SIGTERM and SIGHUP are a request to end, as Ctrl+C is: the program ends
+// at its next poll with graphics closed and status 0, not killed by them.
+TEST_F(Live, TermAndHangUpEndTheProgramAsCtrlCDoes) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        Session s(probe, "probe", {"PROBE=getch", "KEWO_SCALE=1"});
+        ASSERT_NE(s.window(), 0u) << sig;
+        grab_when(x, s.window(), [](const Grab& g) { return g.at(20, 20) == 0xAA0000; });
+        long pid = s.pid();
+        ASSERT_GT(pid, 0) << sig;
+        ASSERT_EQ(kill(pid_t(pid), sig), 0);
+        const ChildResult& r = s.wait();
+        EXPECT_EQ(r.status, 0) << "signal " << sig << ": " << r.err;
+        EXPECT_EQ(r.out, "") << sig;
+    }
+}
+
 // The window is the window's own framebuffer: no GL, EGL, DRI, Vulkan or
 // LLVM library is loaded. (libwayland-egl is a 20 KB shim SDL itself links
 // against; it loads no driver.)

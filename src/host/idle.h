@@ -49,6 +49,7 @@ public:
     static constexpr auto span = std::chrono::milliseconds(2);
     static constexpr auto window = std::chrono::milliseconds(100);
     static constexpr auto bare_loop = std::chrono::microseconds(5);
+    static constexpr auto resume = std::chrono::microseconds(100);
 
     // At a poll's start: how long to rest (zero: not at all).
     Clock::duration next(Clock::time_point now, bool nothing_new) {
@@ -63,6 +64,13 @@ public:
             run_ = 1;
             since_ = now;
             outside_ = Clock::duration::zero();
+            // A loop already found waiting, back at once from what it was
+            // given (a pointer move, a key): it waits again, and is not
+            // measured afresh, which costs a span of spinning every time.
+            if (rest_ == Clock::duration::zero() && waiter_ && outside <= resume) {
+                rest_ = first;
+                return rest_;
+            }
             if (rest_ == Clock::duration::zero()) return rest_;
         } else {
             outside_ += outside;
@@ -75,13 +83,16 @@ public:
             // between looks: that is looking, not computing.
             if (outside_ * 2 > looked && outside_ > run_ * bare_loop) {
                 run_ = 0;
+                waiter_ = false;
                 return rest_;
             }
             rest_ = first;
+            waiter_ = true;
         } else {
             if (outside_ * 2 > now - since_) {
                 run_ = 0;
                 rest_ = Clock::duration::zero();
+                waiter_ = false;
                 return rest_;
             }
             rest_ = std::min<Clock::duration>(rest_ * 2, longest);
@@ -93,6 +104,7 @@ public:
 
 private:
     int run_ = 0;
+    bool waiter_ = false;   // the last stretch measured was a waiting loop
     Clock::time_point since_{}, returned_{};
     Clock::duration outside_{}, rest_{};
 };

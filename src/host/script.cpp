@@ -450,6 +450,11 @@ std::string load(const std::string& path) {
 
 bool active() { return runner().loaded; }
 
+Clock::time_point waiting_until() {
+    const Runner& r = runner();
+    return r.loaded && Clock::now() < r.wait_until ? r.wait_until : Clock::time_point{};
+}
+
 bool on_poll(Poll kind) { return advance(runner(), kind, false); }
 
 bool on_wait_key() { return advance(runner(), Poll::keyboard, true); }

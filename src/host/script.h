@@ -3,6 +3,7 @@
 // for input again, so a script plays the same on a fast or a slow machine.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ std::string parse(const std::string& text, const std::string& name, std::vector<
 // Reads and parses the file once at start-up; empty string or the error.
 std::string load(const std::string& path);
 bool active();
+// While the script waits out a `wait` step, the time it ends; else the
+// zero time point. A host may rest until then: no step can come before.
+std::chrono::steady_clock::time_point waiting_until();
 
 // The program looks for input, before the PC answers. Takes the next step
 // when it is due; true when the step gave the program input.
