@@ -6,7 +6,7 @@ CMAKE_FLAGS ?=
 # that cmake --build starts under this one.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps build demo test bench sanitize fuzz clean
+.PHONY: deps build demo test bench sanitize tsan fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -29,6 +29,14 @@ sanitize: deps
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure --no-tests=error -j $(JOBS) -E consumer_build
 
+# The window's thread and the program's under ThreadSanitizer: the window
+# tests, the input queue and the published frame.
+tsan: deps
+	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKEWO_TSAN=ON >/dev/null
+	@cmake --build build-tsan -j $(JOBS)
+	@cd build-tsan && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
+	  ctest --output-on-failure --no-tests=error -j $(JOBS) -R '^(InWindow|Live|Fit|NoDisplay|Host|Input|Video)'
+
 # libFuzzer targets, each run for a bounded time from the committed seeds.
 FUZZ_SECONDS ?= 25
 fuzz: deps
@@ -44,4 +52,4 @@ bench: deps
 	@scripts/run-bench build-bench
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-fuzz build-bench
+	rm -rf $(BUILD) build-sanitize build-tsan build-fuzz build-bench

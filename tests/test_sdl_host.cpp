@@ -142,7 +142,8 @@ std::vector<long> resting(const std::vector<long>& rests) {
 
 // A loop that only looks rests, in rests doubling to one timer tick; one that
 // computes between its looks never does; input stops the rests, and a waiting
-// loop back from it at once rests again without being measured afresh.
+// loop back from it at once rests again after a few looks, without being
+// measured afresh.
 TEST(HostRest, WaitingLoopsRestGrowingToATickAndBusyOnesNever) {
     using std::chrono::microseconds;
     using std::chrono::milliseconds;
@@ -161,10 +162,10 @@ TEST(HostRest, WaitingLoopsRestGrowingToATickAndBusyOnesNever) {
         EXPECT_EQ(resting(busy.idle(3000, c.between)), std::vector<long>{}) << c.what;
     }
 
-    // Input: that poll does not rest; the loop's next look, 3 us later, does.
+    // Input: that poll does not rest, nor the few looks after it in which
+    // the program answers it; then rests start at once, with no span spun.
     EXPECT_EQ(tight.poll(microseconds(3), false), Loop::Clock::duration::zero());
-    EXPECT_EQ(tight.poll(microseconds(3), true), milliseconds(1));
-    EXPECT_EQ(tight.poll(microseconds(3), true), milliseconds(2));
+    EXPECT_EQ(tight.idle(10, microseconds(3)), (std::vector<long>{0, 0, 0, 0, 0, 0, 0, 1, 2, 4}));
     // Input the program then works on for 5 ms: it is measured afresh first.
     EXPECT_EQ(tight.poll(microseconds(3), false), Loop::Clock::duration::zero());
     EXPECT_EQ(tight.poll(milliseconds(5), true), Loop::Clock::duration::zero());

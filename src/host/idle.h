@@ -65,19 +65,17 @@ public:
             since_ = now;
             outside_ = Clock::duration::zero();
             // A loop already found waiting, back at once from what it was
-            // given (a pointer move, a key): it waits again, and is not
-            // measured afresh, which costs a span of spinning every time.
-            if (rest_ == Clock::duration::zero() && waiter_ && outside <= resume) {
-                rest_ = first;
-                return rest_;
-            }
+            // given (a pointer move, a key): after a few looks, so that it
+            // answers what it got at full speed, it rests again without
+            // spinning a whole span to be measured afresh.
+            quick_ = waiter_ && outside <= resume;
             if (rest_ == Clock::duration::zero()) return rest_;
         } else {
             outside_ += outside;
         }
         if (rest_ == Clock::duration::zero()) {
             auto looked = now - since_;
-            if (run_ < polls || looked < span) return rest_;
+            if (run_ < polls || (looked < span && !quick_)) return rest_;
             // More than half its time computing: the program is busy, not
             // waiting. A bare `while (!kbhit());` spends a few microseconds
             // between looks: that is looking, not computing.
@@ -105,6 +103,7 @@ public:
 private:
     int run_ = 0;
     bool waiter_ = false;   // the last stretch measured was a waiting loop
+    bool quick_ = false;    // this stretch follows such a loop's input at once
     Clock::time_point since_{}, returned_{};
     Clock::duration outside_{}, rest_{};
 };
