@@ -3,6 +3,7 @@
 // static, so nothing depends on the order of static initialisation.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -27,8 +28,9 @@ public:
     Call& operator=(const Call&) = delete;
     static bool inside() { return depth > 0; }
     static inline thread_local int depth = 0;
-    // Set (from a signal handler too) when something waits for the way out.
-    static inline volatile bool pending = false;
+    // Set (from a signal handler and other threads too) when something waits
+    // for the way out; lock-free, so the handler may.
+    static inline std::atomic<bool> pending{false};
     static void run_pending();
 };
 
