@@ -2,6 +2,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# The build's own progress is enough: no "Entering directory" from the makes
+# that cmake --build starts under this one.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: deps build demo test bench sanitize fuzz clean
 

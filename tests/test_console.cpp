@@ -7,7 +7,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -180,12 +182,22 @@ TEST_F(Console, ClrscrWritesNothingWhenStdoutIsNotATerminal) {
 }
 
 TEST_F(Console, ClrscrClearsATerminal) {
+    // A machine without pseudo-terminals (no /dev/pts mounted) has no
+    // terminal to clear: nothing to judge there.
     int master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
+    if (master < 0) GTEST_SKIP() << "no pseudo-terminal: posix_openpt: " << std::strerror(errno);
+    if (grantpt(master) != 0 || unlockpt(master) != 0) {
+        std::string why = std::strerror(errno);
+        close(master);
+        GTEST_SKIP() << "no pseudo-terminal: grantpt/unlockpt: " << why;
+    }
+    const char* name = ptsname(master);
+    int slave = name ? open(name, O_RDWR | O_NOCTTY) : -1;
+    if (slave < 0) {
+        std::string why = std::strerror(errno);
+        close(master);
+        GTEST_SKIP() << "no pseudo-terminal: cannot open its other end: " << why;
+    }
 
     std::fflush(stdout);
     int saved = dup(STDOUT_FILENO);

@@ -2,6 +2,7 @@
 // headless host, driven by scripts, judged by its exit status and pixels.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -163,31 +164,55 @@ TEST(Demo, WithoutMouseKeysEndEachWaitAndNothingIsClicked) {
     EXPECT_EQ(r.status, 3) << r.err;
 }
 
+// The soak test judges what boxes leave behind by the bytes the allocator
+// holds as the demo exits (tests/programs/heap_report.cpp), not by peak
+// memory: most of that is the libraries' pages, which the kernel maps in
+// more or fewer of as the page cache of a busy machine comes and goes, so
+// two equal runs differed by over 100 KB under a parallel test run.
+const std::string programs = std::string(KEWO_TEST_BINARY_DIR) + "/tests/programs/";
+
+// The bytes in use as `program` (the demo, built with the report) exits
+// after n boxes; both scripts are equally long, so the script's own memory
+// is the same: the shorter run clicks empty screen where the other opens boxes.
+long heap_after_boxes(const std::string& program, int n, const TempDir& dir) {
+    std::string s;
+    for (int i = 0; i < 10000; ++i)
+        s += i < n ? std::string(click_bug) + click_ok : "click 500 400\nclick 500 401\n";
+    std::string file = dir.path + "/run.script", report = dir.path + "/heap.txt";
+    std::ofstream(file) << s << click_exit;
+    std::remove(report.c_str());
+    ChildResult r = kewotest::run_program(
+        program, {"KEWO_VIDEO=headless", "KEWO_SCRIPT=" + file, "KEWO_HEAP_REPORT=" + report}, 600);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::ifstream in(report);
+    long bytes = -1;
+    in >> bytes;
+    EXPECT_GT(bytes, 0) << "no report from " << program;
+    return bytes;
+}
+
 TEST(Demo, BoxesAreFreedOverManyCycles) {
 #ifdef KEWO_SANITIZED
-    GTEST_SKIP() << "the sanitizer holds freed memory back, so peak memory says nothing here";
+    GTEST_SKIP() << "the sanitizers' allocator keeps no such count; their leak check covers the demo";
 #endif
     TempDir dir;
-    // Both scripts are equally long, so the script's own memory is the same:
-    // the shorter run clicks empty screen where the longer one opens boxes.
-    // Peak memory still wobbles by a few dozen pages on a loaded machine,
-    // so each figure is the median of five runs.
-    auto peak = [&](int n) {
-        std::string s;
-        for (int i = 0; i < 10000; ++i)
-            s += i < n ? std::string(click_bug) + click_ok : "click 500 400\nclick 500 401\n";
-        std::vector<long> kb;
-        for (int run = 0; run < 5; ++run) {
-            ChildResult r = run_demo(s + click_exit, dir, {}, true);
-            EXPECT_EQ(r.status, 0) << r.err;
-            kb.push_back(r.maxrss_kb);
-        }
-        std::sort(kb.begin(), kb.end());
-        return kb[2];
-    };
-    long few = peak(100), many = peak(10000);
-    // A leaked box is over 20 KB: 10,000 of them could not hide in a few pages.
-    EXPECT_LE(many - few, 5 * 4) << few << " KB after 100, " << many << " KB after 10000";
+    // Whatever fills once (caches, the allocator's own bookkeeping) is full
+    // after the first hundred boxes; a box that kept even its smallest block
+    // (32 bytes) would leave over 300 KB after 9,900 more.
+    long few = heap_after_boxes(programs + "demo_heap", 100, dir);
+    long many = heap_after_boxes(programs + "demo_heap", 10000, dir);
+    EXPECT_LT(many - few, 9900) << few << " bytes after 100 boxes, " << many << " after 10000";
+}
+
+// The same figure sees a demo whose boxes each leak one byte's block.
+TEST(Demo, SoakFigureSeesABoxThatLeaksOneBlock) {
+#ifdef KEWO_SANITIZED
+    GTEST_SKIP() << "the sanitizers' allocator keeps no such count; their leak check covers the demo";
+#endif
+    TempDir dir;
+    long few = heap_after_boxes(programs + "demo_leaky", 100, dir);
+    long many = heap_after_boxes(programs + "demo_leaky", 10000, dir);
+    EXPECT_GE(many - few, 9900 * 16) << few << " bytes after 100 boxes, " << many << " after 10000";
 }
 
 TEST(Demo, CtrlCEndsItAtItsNextPollWithStatusZero) {

@@ -1,6 +1,7 @@
-// Scripted input: the parser's answers, and scripts driving a small
-// polling program (tests/programs/probe) in a child process, judged by what
-// it reports seeing, its exit status and its messages.
+// Scripted input: the parser's answers, and scripts driving small polling
+// programs (tests/programs: probe, and one program for each shape of
+// waiting loop) in child processes, judged by what they report seeing,
+// their exit status and their messages.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -246,6 +247,130 @@ TEST(ScriptOrdering, SlowAndFastProgramsSeeTheSameInput) {
             EXPECT_EQ(r.out, c.out) << c.mode << " delay " << delay;
         }
 }
+
+// ------------------------------------------------------------------ shapes
+
+// Each program shape that waits for input, under the same scripts, fast and
+// slowed: every step must reach it, in order, none lost and none merged.
+// The shapes (tests/programs/shape_*) report in their own words what each
+// wait gave them; a shape that does not read the mouse while it waits sees
+// the mouse steps in the driver's state and counts at its next key.
+struct ShapeScript {
+    const char* name;
+    const char* steps;
+};
+// Every script ends alike: q ends the programs that read keys; the mouse-only
+// loop reads the keys when the middle button goes down; the demo ends at close.
+const ShapeScript shape_scripts[] = {
+    {"left", "move 500 50\ndown left\nup left\nkey F1\nkey q\ndown middle\nclose\n"},
+    {"right", "move 500 50\ndown right\nup right\nkey F1\nkey q\ndown middle\nclose\n"},
+    {"mixed",
+     "click 440 41\ntype \"ab\"\nmove 460 70\nclick 450 51 right\nkey Enter\ndown left\nkey c\n"
+     "up left\nkey F10\nmove 405 6\nkey q\ndown middle\nclose\n"},
+};
+
+struct Shape {
+    const char* name;
+    const char* out[std::size(shape_scripts)];  // for each script, in order
+};
+
+// WaitBtn's answers: a left press, a right press, keys (an extended key's
+// scan code stays behind for the next WaitBtn to throw away).
+#define WAITBTN_OUT(scan59, scan68)                                                            \
+    {"wait 0 at 500 50 down 1 0 hit 1 0\n"                                                     \
+     "wait 0 at 500 50 down 0 0 hit 0 0" scan59 "\n"                                           \
+     "wait 113 at 500 50 down 0 0 hit 0 0\n",                                                  \
+     "wait 0 at 500 50 down 0 2 hit 0 1\n"                                                     \
+     "wait 0 at 500 50 down 0 0 hit 0 0" scan59 "\n"                                           \
+     "wait 113 at 500 50 down 0 0 hit 0 0\n",                                                  \
+     "wait 0 at 440 41 down 1 0 hit 1 0\n"                                                     \
+     "wait 97 at 440 41 down 0 0 hit 0 0\n"                                                    \
+     "wait 98 at 440 41 down 0 0 hit 0 0\n"                                                    \
+     "wait 0 at 450 51 down 0 2 hit 0 1\n"                                                     \
+     "wait 13 at 450 51 down 0 0 hit 0 0\n"                                                    \
+     "wait 0 at 450 51 down 1 0 hit 1 0\n"                                                     \
+     "wait 99 at 450 51 down 1 0 hit 0 0\n"                                                    \
+     "wait 0 at 450 51 down 0 0 hit 0 0" scan68 "\n"                                           \
+     "wait 113 at 405 6 down 0 0 hit 0 0\n"}
+
+// A keyboard-only program: each key with the mouse as the driver has it then.
+#define KEYS_OUT                                                                               \
+    {"key 0 59 at 500 50 0 presses 1 0 releases 1 0\n"                                         \
+     "key 113 at 500 50 0 presses 0 0 releases 0 0\n",                                         \
+     "key 0 59 at 500 50 0 presses 0 1 releases 0 1\n"                                         \
+     "key 113 at 500 50 0 presses 0 0 releases 0 0\n",                                         \
+     "key 97 at 440 41 0 presses 1 0 releases 1 0\n"                                           \
+     "key 98 at 440 41 0 presses 0 0 releases 0 0\n"                                           \
+     "key 13 at 450 51 0 presses 0 1 releases 0 1\n"                                           \
+     "key 99 at 450 51 1 presses 1 0 releases 0 0\n"                                           \
+     "key 0 68 at 450 51 0 presses 0 0 releases 1 0\n"                                         \
+     "key 113 at 405 6 0 presses 0 0 releases 0 0\n"}
+
+const Shape shapes[] = {
+    {"waitbtn", WAITBTN_OUT("", "")},
+    {"waitbtn_scan", WAITBTN_OUT(" scan 59", " scan 68")},
+    // Its own keyboard look and mouse read after a wait come just before
+    // WaitBtn empties the keyboard: a key given there would be lost.
+    {"waitbtn_up",
+     {"wait 0 at 500 50 down 1 0 hit 1 0 up 0 0\n"
+      "wait 0 at 500 50 down 0 0 hit 0 0 scan 59 up 1 0\n"
+      "wait 113 at 500 50 down 0 0 hit 0 0 up 0 0\n",
+      "wait 0 at 500 50 down 0 2 hit 0 1 up 0 0\n"
+      "wait 0 at 500 50 down 0 0 hit 0 0 scan 59 up 0 1\n"
+      "wait 113 at 500 50 down 0 0 hit 0 0 up 0 0\n",
+      "wait 0 at 440 41 down 1 0 hit 1 0 up 0 0\n"
+      "wait 97 at 440 41 down 0 0 hit 0 0 up 1 0\n"
+      "wait 98 at 440 41 down 0 0 hit 0 0 up 0 0\n"
+      "wait 0 at 450 51 down 0 2 hit 0 1 up 0 0\n"
+      "wait 13 at 450 51 down 0 0 hit 0 0 up 0 1\n"
+      "wait 0 at 450 51 down 1 0 hit 1 0 up 0 0\n"
+      "wait 99 at 450 51 down 1 0 hit 0 0 up 0 0\n"
+      "wait 0 at 450 51 down 0 0 hit 0 0 scan 68 up 1 0\n"
+      "wait 113 at 405 6 down 0 0 hit 0 0 up 0 0\n"}},
+    {"kbhit", KEYS_OUT},
+    {"getch", KEYS_OUT},
+    {"mouse",
+     {"at 500 50 0\nat 500 50 1\nat 500 50 0\nkey 0 59\nkey 113\n",
+      "at 500 50 0\nat 500 50 2\nat 500 50 0\nkey 0 59\nkey 113\n",
+      "at 440 41 1\nat 440 41 0\nkey 97\nkey 98\nat 460 70 0\nat 450 51 2\nat 450 51 0\n"
+      "key 13\nat 450 51 1\nkey 99\nat 450 51 0\nkey 0 68\nat 405 6 0\nkey 113\n"}},
+    {"work",
+     {"at 320 240 down 0 0\nat 500 50 down 0 0\nat 500 50 down 1 0\nat 500 50 down 0 0\n"
+      "up 1 0\nkey 0 59\nkey 113\n",
+      "at 320 240 down 0 0\nat 500 50 down 0 0\nat 500 50 down 0 2\nat 500 50 down 0 0\n"
+      "up 0 1\nkey 0 59\nkey 113\n",
+      "at 320 240 down 0 0\nat 440 41 down 1 0\nat 440 41 down 0 0\nup 1 0\nkey 97\nkey 98\n"
+      "at 460 70 down 0 0\nat 450 51 down 0 2\nat 450 51 down 0 0\nup 0 1\nkey 13\n"
+      "at 450 51 down 1 0\nkey 99\nat 450 51 down 0 0\nup 1 0\nkey 0 68\nat 405 6 down 0 0\n"
+      "key 113\n"}},
+    // The demo's loop is WaitBtn's; these points are off its windows.
+    {"demo", WAITBTN_OUT("", "")},
+};
+
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.name; }
+
+class ScriptShapes : public testing::TestWithParam<Shape> {};
+
+TEST_P(ScriptShapes, EveryStepReachesTheWaitInOrder) {
+    const Shape& shape = GetParam();
+    const std::string program =
+        std::string(KEWO_TEST_BINARY_DIR) + "/tests/programs/shape_" + shape.name;
+    TempDir dir;
+    for (std::size_t i = 0; i < std::size(shape_scripts); ++i)
+        for (const char* ms : {"0", "5"}) {
+            std::string file = dir.path + "/" + shape_scripts[i].name + ".script";
+            std::ofstream(file) << shape_scripts[i].steps;
+            ChildResult r = kewotest::run_program(
+                program, {"KEWO_VIDEO=headless", "KEWO_SCRIPT=" + file,
+                          std::string("SHAPE_WORK_MS=") + ms});
+            std::string what = std::string(shape_scripts[i].name) + ", " + ms + " ms a pass";
+            EXPECT_EQ(r.status, 0) << what << ": " << r.err;
+            EXPECT_EQ(r.out, shape.out[i]) << what;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ScriptShapes, testing::ValuesIn(shapes),
+                         [](const testing::TestParamInfo<Shape>& p) { return std::string(p.param.name); });
 
 // ------------------------------------------------------------------ checks
 

@@ -4,6 +4,8 @@
 #define PC_DOS_H
 
 #include <stdint.h>
+/* Before getdate is renamed below: the C library has a getdate of its own. */
+#include <time.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -31,11 +33,46 @@ int16_t int86(int16_t intno, union REGS *in, union REGS *out);
 /* As int86, with segment registers loaded from and returned into `seg`. */
 int16_t int86x(int16_t intno, union REGS *in, union REGS *out, struct SREGS *seg);
 
-/* The handler address held in a vector, as a far pointer; null when the
-   vector is empty (segment and offset 0). */
-void *getvect(int16_t intno);
-/* Puts a handler address (one taken from getvect, or null) into a vector. */
-void setvect(int16_t intno, void *handler);
+/* Interrupt vectors. getvect gives, for a vector holding a handler, a
+   pointer the program can call to chain to it (the PC's own handlers,
+   the keyboard's on 09h included, and the program's own); for an address
+   in memory, a far pointer to it; null for an empty vector. setvect puts a
+   handler back: what getvect gave, a function of the program's own
+   (declared `void handler(void)`, called as the hardware would: the timer
+   on 08h and 1Ch 18.2 times a second, the keyboard on 09h at every key
+   press and release with the scan code in port 60h), or null. */
+void *pc_getvect(int intno);
+void pc_setvect(int intno, void *handler);
+void pc_setvect_code(int intno, void (*handler)(void));
+
+/* Ports: 60h (the last scan code), 61h with the timer's channel 2 on 42h and
+   43h (the speaker), 20h (end of interrupt), 3DAh (bit 3 vertical retrace,
+   bit 0 display not drawing), 3C7h-3C9h (the DAC). Other ports read FFh. */
+unsigned char inportb(unsigned port);
+void outportb(unsigned port, unsigned char value);
+unsigned inport(unsigned port);
+void outport(unsigned port, unsigned value);
+int inp(unsigned port);
+int outp(unsigned port, int value);
+
+/* Time. delay waits, the window live and the CPU resting, while interrupts
+   keep coming; sleep waits whole seconds. */
+void delay(unsigned milliseconds);
+unsigned int sleep(unsigned int seconds);
+struct time {
+    unsigned char ti_min, ti_hour, ti_hund, ti_sec;
+};
+struct date {
+    int da_year;
+    char da_day, da_mon;
+};
+void gettime(struct time *t);
+#define getdate pc_getdate
+void getdate(struct date *d);
+
+/* The speaker: a square wave of `frequency` Hz until nosound. */
+void sound(unsigned frequency);
+void nosound(void);
 
 /* Far pointers. A segment names a block of the emulated PC's memory or,
    for a pointer the program passes down, a window onto the program's own
@@ -50,6 +87,32 @@ uint16_t pc_fp_off(const void *p);
 
 #ifdef __cplusplus
 }
+
+/* C++: what getvect gives converts to a data pointer or to any function
+   pointer, so both `void *p = getvect(n)` and `void (*old)(void) = getvect(n)`
+   work; setvect takes it back, or a function. */
+struct pc_vector_ptr {
+    void *p;
+    template <class T> operator T *() const {
+        return reinterpret_cast<T *>(p);
+    }
+    friend bool operator==(const pc_vector_ptr &a, const pc_vector_ptr &b) { return a.p == b.p; }
+    friend bool operator==(const pc_vector_ptr &a, const void *b) { return a.p == b; }
+};
+inline pc_vector_ptr getvect(int intno) { return pc_vector_ptr{pc_getvect(intno)}; }
+inline void setvect(int intno, pc_vector_ptr handler) { pc_setvect(intno, handler.p); }
+inline void setvect(int intno, void *handler) { pc_setvect(intno, handler); }
+template <class R, class... A>
+inline void setvect(int intno, R (*handler)(A...)) {
+    pc_setvect_code(intno, reinterpret_cast<void (*)(void)>(handler));
+}
+template <class R, class... A>
+inline void setvect(int intno, R (*handler)(A..., ...)) {
+    pc_setvect_code(intno, reinterpret_cast<void (*)(void)>(handler));
+}
+#else
+#define getvect pc_getvect
+#define setvect pc_setvect
 #endif
 
 #endif

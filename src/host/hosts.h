@@ -11,10 +11,14 @@
 namespace pc::hosts {
 
 std::unique_ptr<Host> make_headless(const Settings& s);
-// Null, with `error` set, when no display can be opened.
-std::unique_ptr<Host> make_sdl(const Settings& s, std::string& error);
-// Whether SDL can open a display at all (KEWO_VIDEO=sdl checks it up front).
+// Starts opening the display on the window's own thread, so it is ready by
+// the time graphics mode starts; the display is opened once a process.
+void start_display();
+// Waits for that: whether a display was found; `error` says why not. SDL's
+// `offscreen` and `dummy` drivers count as no display.
 bool sdl_available(std::string& error);
+// Null, with `error` set, when there is no display.
+std::unique_ptr<Host> make_sdl(const Settings& s, std::string& error);
 
 // One frame as the window shows it: the screen with the cursor as palette
 // indices into `indices`, then `out` resized to width x height of 0xFFRRGGBB;
@@ -22,9 +26,11 @@ bool sdl_available(std::string& error);
 void frame_argb(int width, int height, std::vector<uint8_t>& indices, std::vector<uint32_t>& out);
 
 // Measurement hook, null unless a benchmark sets it: the SDL host calls it
-// as it feeds a button press to the driver and after each frame it presents.
+// on the program's thread as it feeds a button press to the driver (frame
+// null), and on its own thread after each frame it presents (the frame as
+// taken, before the cursor is drawn).
 enum class Probe { press, presented };
-extern void (*probe)(Probe);
+extern void (*probe)(Probe, const video::Frame*);
 
 // Ends the run from inside a host: graphics closed, as the PC does on quit.
 [[noreturn]] void end_run(int status);

@@ -3,9 +3,14 @@
 // input or draws is never slowed.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 
 namespace pc::hosts {
+
+// When the program's thread last entered pc::poll: the time between the
+// end of one poll and the start of the next is the program's own.
+inline thread_local std::chrono::steady_clock::time_point poll_entered{};
 
 class Idler {
 public:
@@ -28,6 +33,65 @@ private:
     Clock::duration span_;
     int run_ = 0;
     Clock::time_point since_{};
+};
+
+// The window's rests: only a program that spends most of its time in polls
+// that find nothing is resting-worthy (one that computes between its looks
+// is never slowed); rests then double from 1 ms up to one BIOS timer tick,
+// so a program watching the clock sees it no coarser than on the PC, and
+// input ends a rest at once.
+class Rester {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto first = std::chrono::milliseconds(1);
+    static constexpr auto longest = std::chrono::milliseconds(55);
+    static constexpr int polls = 8;
+    static constexpr auto span = std::chrono::milliseconds(2);
+    static constexpr auto window = std::chrono::milliseconds(100);
+
+    // At a poll's start: how long to rest (zero: not at all).
+    Clock::duration next(Clock::time_point now, bool nothing_new) {
+        Clock::duration outside = returned_ == Clock::time_point{} ? Clock::duration::zero() : now - returned_;
+        if (!nothing_new) {
+            run_ = 0;
+            rest_ = Clock::duration::zero();
+            return rest_;
+        }
+        if (run_++ == 0 || now - since_ > window) {
+            // A fresh stretch of looking: measure it from here.
+            run_ = 1;
+            since_ = now;
+            outside_ = Clock::duration::zero();
+            if (rest_ == Clock::duration::zero()) return rest_;
+        } else {
+            outside_ += outside;
+        }
+        if (rest_ == Clock::duration::zero()) {
+            auto looked = now - since_;
+            if (run_ < polls || looked < span) return rest_;
+            // More than half its time computing: the program is busy, not waiting.
+            if (outside_ * 2 > looked) {
+                run_ = 0;
+                return rest_;
+            }
+            rest_ = first;
+        } else {
+            if (outside_ * 2 > now - since_) {
+                run_ = 0;
+                rest_ = Clock::duration::zero();
+                return rest_;
+            }
+            rest_ = std::min<Clock::duration>(rest_ * 2, longest);
+        }
+        return rest_;
+    }
+    // At a poll's end.
+    void returned(Clock::time_point now) { returned_ = now; }
+
+private:
+    int run_ = 0;
+    Clock::time_point since_{}, returned_{};
+    Clock::duration outside_{}, rest_{};
 };
 
 }  // namespace pc::hosts

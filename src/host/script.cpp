@@ -18,11 +18,24 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A program that reads only the mouse for a while still gets the next step
-// once it has polled this often with nothing new.
-constexpr int idle_fallback = 64;
+// Looks of one kind in a row that make a loop of that kind alone.
+constexpr int run_of_one_kind = 16;
 // How long a program may go on once the script has nothing left to give.
 constexpr auto grace = std::chrono::seconds(2);
+
+// What the program's looks showed since the last step was taken.
+struct Looks {
+    // The previous keyboard look or mouse read, when it found nothing at all
+    // waiting (no key, no unread mouse change); driver: none such.
+    Poll last = Poll::driver;
+    // Keyboard looks each followed by a mouse read, all finding nothing.
+    int rounds = 0;
+    // Keyboard looks in a row with no key waiting, no mouse read between
+    // (an unread mouse change is the driver's to keep meanwhile).
+    int keyboard_run = 0;
+    // Mouse reads in a row with nothing unread, no keyboard look between.
+    int mouse_run = 0;
+};
 
 struct Runner {
     bool loaded = false;
@@ -32,8 +45,7 @@ struct Runner {
     std::FILE* file = nullptr;
     int line = 0;
     std::deque<Step> pending;  // the steps of the line being played
-    // Consecutive polls that found nothing undelivered: all, and keyboard looks.
-    int idle_any = 0, idle_keyboard = 0;
+    Looks looks;  // since the last step that gave input
     Clock::time_point wait_until{};
     bool ended = false;  // the last step was taken and the program waits again
     Clock::time_point ended_at{};
@@ -211,14 +223,38 @@ bool gives_input(const Step& s) {
     }
 }
 
-// The program waits for input again once its wait loop has come round to
-// its keyboard look twice with nothing new: a single idle look may be a
-// program emptying the keyboard before it waits (which would eat a key) or
-// one last read after a release. Taken at the keyboard look, a step is
-// then seen by the whole loop.
-bool due(const Runner& r, bool blocked_on_key) {
-    if (blocked_on_key) return r.idle_any >= 2;
-    return r.idle_keyboard >= 2 || r.idle_any >= idle_fallback;
+// Whether this look finds the program back in a loop that waits, with
+// everything given so far consumed; updates what the looks showed.
+// - blocked in getch: it waits for a key for certain;
+// - a keyboard look, then a mouse read, all finding nothing, twice round:
+//   WaitBtn's loop or one like it. The step is given at the next keyboard
+//   look, the loop's own. Twice, because a program may make one such pair
+//   of its own after a wait (a kbhit for a scan code, a read of releases)
+//   just before WaitBtn empties the keyboard, where a key would be lost;
+// - a run of keyboard looks alone (kbhit spinning) or of mouse reads alone;
+//   such a loop leaves the other kind's input for later.
+// Any other shape waits: the step is not given early.
+bool due(Looks& l, Poll kind, bool blocked_on_key) {
+    bool key_waiting = keyboard::waiting() > 0;
+    bool mouse_waiting = mouse::unread();
+    if (blocked_on_key) return !key_waiting;
+    bool round_done = kind == Poll::keyboard && l.last == Poll::mouse && l.rounds >= 2;
+    if (kind == Poll::keyboard) {
+        l.mouse_run = 0;
+        l.keyboard_run = key_waiting ? 0 : l.keyboard_run + 1;
+    } else {
+        l.keyboard_run = 0;
+        l.mouse_run = mouse_waiting ? 0 : l.mouse_run + 1;
+    }
+    if (l.keyboard_run >= run_of_one_kind || l.mouse_run >= run_of_one_kind) return true;
+    if (key_waiting || mouse_waiting) {
+        l.rounds = 0;
+        l.last = Poll::driver;
+        return false;
+    }
+    if (kind == Poll::mouse && l.last == Poll::keyboard) ++l.rounds;
+    l.last = kind;
+    return round_done;
 }
 
 std::string where(const Runner& r, const Step& s) {
@@ -310,33 +346,29 @@ const Step* upcoming(Runner& r) {
 
 bool advance(Runner& r, Poll kind, bool blocked_on_key) {
     if (!r.loaded || kind == Poll::driver) return false;
-    bool undelivered = kind == Poll::keyboard ? keyboard::waiting() > 0 : mouse::unread();
-    if (undelivered) {
-        r.idle_any = r.idle_keyboard = 0;
-        return false;
-    }
-    ++r.idle_any;
-    if (kind == Poll::keyboard) ++r.idle_keyboard;
+    bool now_due = due(r.looks, kind, blocked_on_key);
     auto now = Clock::now();
     if (now < r.wait_until) {
         // The loop is judged afresh after a wait, as after any step.
-        r.idle_any = r.idle_keyboard = 0;
+        r.looks = Looks{};
         return false;
     }
+    if (!now_due) return false;
     // Checks and snapshots give nothing, so the step after them may follow
-    // in the same poll; a step that gives input is one a poll.
+    // in the same look; a step that gives input is one a look.
     while (const Step* next = upcoming(r)) {
         const Step s = *next;
-        if (!due(r, blocked_on_key)) return false;
         r.pending.pop_front();
         take(r, s);
         if (gives_input(s)) {
-            r.idle_any = r.idle_keyboard = 0;
+            r.looks = Looks{};
             return true;
         }
-        if (s.kind == Step::Kind::wait) return false;
+        if (s.kind == Step::Kind::wait) {
+            r.looks = Looks{};
+            return false;
+        }
     }
-    if (!due(r, blocked_on_key)) return false;
     if (!r.ended) {
         r.ended = true;
         r.ended_at = now;

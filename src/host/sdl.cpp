@@ -1,35 +1,50 @@
 // The SDL2 host: the PC's screen in a window, the pointer and keys as the
 // mouse driver's and the keyboard's input.
+//
+// Everything SDL lives on a thread of its own (the display thread): it opens
+// the display once, pumps events all the time, and presents what the program
+// published at the display's pace into the window's own framebuffer (no GPU
+// renderer). The program keeps its thread; the two meet only in the PC's
+// published frame and input queue (pc::video, pc::input) and in the few
+// fields of `Display` below, each behind a lock or atomic.
 #include <SDL.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "../pc/keynames.h"
+#include "../pc/video.h"
 #include "cp437.h"
 #include "hosts.h"
 #include "idle.h"
+#include "scale.h"
 #include "script.h"
-#include "view.h"
+#include "sdl_keys.h"
 
 namespace pc::hosts {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The longest rest of an idle poll; input ends it at once.
-constexpr int rest_ms = 4;
-constexpr auto pump_interval = std::chrono::milliseconds(1);
 // A button change waits for the program to read the one before it, so a
 // quick click is not lost on a program that reads only the state; but not
 // longer than this, for a program that never reads the mouse.
 constexpr auto button_hold = std::chrono::milliseconds(50);
+// A program that makes no poll this long after the window was closed is
+// ended by the display thread.
+constexpr auto close_grace = std::chrono::seconds(2);
 
 std::string program_name() {
     char path[4096];
@@ -38,57 +53,6 @@ std::string program_name() {
     path[n] = '\0';
     const char* slash = std::strrchr(path, '/');
     return slash ? slash + 1 : path;
-}
-
-void init_video_hints() {
-    // Ctrl+C stays with the PC's own handler.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-}
-
-// Nothing else in the process uses SDL.
-void release_sdl() {
-    if (SDL_WasInit(0) == 0) SDL_Quit();
-}
-
-bool same_cursor(const mouse::Cursor& a, const mouse::Cursor& b) {
-    if (a.shown != b.shown) return false;
-    if (!a.shown) return true;
-    return a.x == b.x && a.y == b.y && a.hotx == b.hotx && a.hoty == b.hoty &&
-           std::memcmp(a.screen_mask, b.screen_mask, sizeof a.screen_mask) == 0 &&
-           std::memcmp(a.cursor_mask, b.cursor_mask, sizeof a.cursor_mask) == 0;
-}
-
-// Keys that are not text: SDL key -> the PC key of that name.
-struct NamedKey {
-    SDL_Keycode sym;
-    const char* name;
-    bool keypad;  // only without Num Lock
-};
-constexpr NamedKey named_keys[] = {
-    {SDLK_RETURN, "Enter", false},    {SDLK_KP_ENTER, "Enter", false},
-    {SDLK_ESCAPE, "Esc", false},      {SDLK_BACKSPACE, "Backspace", false},
-    {SDLK_TAB, "Tab", false},         {SDLK_UP, "Up", false},
-    {SDLK_DOWN, "Down", false},       {SDLK_LEFT, "Left", false},
-    {SDLK_RIGHT, "Right", false},     {SDLK_HOME, "Home", false},
-    {SDLK_END, "End", false},         {SDLK_PAGEUP, "PgUp", false},
-    {SDLK_PAGEDOWN, "PgDn", false},   {SDLK_INSERT, "Insert", false},
-    {SDLK_DELETE, "Delete", false},   {SDLK_F1, "F1", false},
-    {SDLK_F2, "F2", false},           {SDLK_F3, "F3", false},
-    {SDLK_F4, "F4", false},           {SDLK_F5, "F5", false},
-    {SDLK_F6, "F6", false},           {SDLK_F7, "F7", false},
-    {SDLK_F8, "F8", false},           {SDLK_F9, "F9", false},
-    {SDLK_F10, "F10", false},         {SDLK_F11, "F11", false},
-    {SDLK_F12, "F12", false},         {SDLK_KP_8, "Up", true},
-    {SDLK_KP_2, "Down", true},        {SDLK_KP_4, "Left", true},
-    {SDLK_KP_6, "Right", true},       {SDLK_KP_7, "Home", true},
-    {SDLK_KP_1, "End", true},         {SDLK_KP_9, "PgUp", true},
-    {SDLK_KP_3, "PgDn", true},        {SDLK_KP_0, "Insert", true},
-    {SDLK_KP_PERIOD, "Delete", true},
-};
-
-void push_key(const KeyCode& k) {
-    if (k.extended) keyboard::push_extended(k.code);
-    else keyboard::push_char(k.code);
 }
 
 void snapshot() {
@@ -103,216 +67,595 @@ void snapshot() {
     std::fprintf(stderr, "no free snapshot name: kewo-snap-000.png to kewo-snap-999.png all exist\n");
 }
 
-class Sdl final : public Host {
+// Pointer input for the program's side, in screen pixels.
+struct MouseEvent {
+    bool button = false;   // else a move
+    int x = 0, y = 0;
+    int which = 0;         // 0 left, 1 right, 2 middle
+    bool down = false;
+};
+
+// The display thread and what it shares with the program's thread.
+class Display {
 public:
-    explicit Sdl(const Settings& s) : scale_(s.scale), title_(program_name()) {}
-    ~Sdl() override {
-        close();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        release_sdl();
-    }
-    const char* name() const override { return "sdl"; }
-
-    void open(int width, int height) override {
-        sw_ = width;
-        sh_ = height;
-        if (!window_ && !create_window()) return;
-        if (frame_) SDL_DestroyTexture(frame_);
-        frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                   sw_, sh_);
-        if (frame_) SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
-        argb_.assign(std::size_t(sw_) * sh_, 0);
-        layout();
-        mouse::Cursor c = mouse::cursor();
-        host_x_ = c.x;
-        host_y_ = c.y;
-        must_present_ = true;
-        present(Clock::now());
+    static Display& get() {
+        // Never destroyed: the thread may outlive static destruction order.
+        static Display* d = new Display;
+        return *d;
     }
 
-    void close() override {
-        if (prescaled_) SDL_DestroyTexture(prescaled_);
-        if (frame_) SDL_DestroyTexture(frame_);
-        if (renderer_) SDL_DestroyRenderer(renderer_);
-        if (window_) SDL_DestroyWindow(window_);
-        prescaled_ = frame_ = nullptr;
-        renderer_ = nullptr;
-        window_ = nullptr;
-        mouse_queue_.clear();
-        pointer_hidden_ = false;
+    // Starts the thread, which opens the display (once a process).
+    void start() {
+        std::lock_guard<std::mutex> hold(m_);
+        if (started_ && pid_ == getpid()) return;
+        // A forked child has no thread: it starts its own.
+        started_ = true;
+        pid_ = getpid();
+        state_ = State::opening;
+        std::thread(&Display::run, this).detach();
     }
 
-    void poll(Poll kind) override {
-        // Asking the display for events costs system calls; a program polling
-        // without pause would spend its time there, so ask at most once a
-        // millisecond (a rest asks too, and wakes at once on input).
-        auto now = Clock::now();
-        bool fed = false;
-        if (now - pumped_at_ >= pump_interval) {
-            pumped_at_ = now;
-            fed = pump();
-        } else {
-            fed = feed_mouse();
+    // Waits for the display to be open; false, with `error`, when none is.
+    bool ready(std::string& error) {
+        start();
+        std::unique_lock<std::mutex> hold(m_);
+        changed_.wait(hold, [&] { return state_ != State::opening; });
+        error = error_;
+        return state_ == State::open;
+    }
+
+    // The program's side is created: from now on frames are taken. Also
+    // arranges for the thread to close the window before the process ends.
+    void attach(int scale) {
+        {
+            std::lock_guard<std::mutex> hold(m_);
+            if (scale > 0) scale_ = scale;
         }
-        fed |= script::on_poll(kind);
-        follow_program();
-        now = Clock::now();
-        bool drew = present_if_due(now);
-        if (idler_.rest(!fed && !drew)) rest(now);
+        if (!attached_.exchange(true)) {
+            video::set_listener(&Display::published);
+            std::atexit([] { Display::get().stop(); });
+        }
+        wake();
     }
 
-    void wait_key() override {
-        while (!quit_requested()) {
-            bool fed = pump();
-            fed |= script::on_wait_key();
-            follow_program();
-            auto now = Clock::now();
-            present_if_due(now);
-            if (keyboard::waiting() > 0 || quit_requested()) return;
-            if (!fed) rest(now);
+    void open_window() {
+        {
+            std::lock_guard<std::mutex> hold(m_);
+            open_wanted_ = true;
         }
+        wake();
+    }
+
+    void warp(int sx, int sy) {
+        {
+            std::lock_guard<std::mutex> hold(m_);
+            warp_ = true;
+            warp_x_ = sx;
+            warp_y_ = sy;
+        }
+        wake();
+    }
+
+    // Program's thread: pointer input since the last call.
+    void take_mouse(std::deque<MouseEvent>& into) {
+        std::lock_guard<std::mutex> hold(m_);
+        while (!mouse_.empty()) {
+            into.push_back(mouse_.front());
+            mouse_.pop_front();
+        }
+    }
+
+    bool take_snapshot() { return snap_.exchange(false); }
+    uint64_t sent() const { return sent_.load(std::memory_order_relaxed); }
+
+    // At exit: the window closes with the process, before static objects go.
+    void stop() {
+        std::unique_lock<std::mutex> hold(m_);
+        if (state_ != State::open) return;
+        stop_ = true;
+        hold.unlock();
+        wake();
+        hold.lock();
+        changed_.wait_for(hold, std::chrono::seconds(2), [&] { return state_ == State::closed; });
     }
 
 private:
-    bool create_window() {
-        window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   640 * scale_, 480 * scale_, SDL_WINDOW_RESIZABLE);
-        if (window_) {
-            renderer_ = SDL_CreateRenderer(window_, -1, 0);
-            if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        }
-        if (!window_ || !renderer_) {
-            std::fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
-            close();
-            return false;
-        }
-        SDL_DisplayMode mode;
-        int display = SDL_GetWindowDisplayIndex(window_);
-        if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
-            frame_interval_ = std::chrono::microseconds(1000000 / mode.refresh_rate);
-        SDL_StartTextInput();
-        return true;
+    enum class State { idle, opening, open, closed };
+
+    // Program's thread, after a publish that changed the frame: a display
+    // waiting for a frame wakes.
+    static void published() {
+        Display& d = get();
+        if (d.armed_.exchange(false)) d.wake();
     }
 
-    // Where the picture goes in the window as it is now.
-    void layout() {
-        if (!renderer_) return;
-        int ow = 0, oh = 0;
-        if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0) SDL_GetWindowSize(window_, &ow, &oh);
-        Rect shown = fit(ow, oh);
-        int pw = 0, ph = 0;
-        prescale_size(sw_, sh_, shown, pw, ph);
-        bool exact = pw == shown.w && ph == shown.h;
-        shown_ = shown;
-        if (prescaled_) SDL_DestroyTexture(prescaled_);
-        prescaled_ = nullptr;
-        // At a whole-number scale the frame goes straight to the window.
-        if (!exact && SDL_RenderTargetSupported(renderer_)) {
-            prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_TARGET, pw, ph);
-            if (prescaled_) SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+    void wake() {
+        std::lock_guard<std::mutex> hold(wake_m_);
+        if (!alive_) return;
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = wake_type_;
+        SDL_PushEvent(&e);
+    }
+
+    void finish(State s, const std::string& error) {
+        std::lock_guard<std::mutex> hold(m_);
+        state_ = s;
+        error_ = error;
+        changed_.notify_all();
+    }
+
+    // ------------------------------------------------------------ the thread
+
+    void run() {
+        // Ctrl+C and the like go to the program's thread, whose polls see them.
+        sigset_t set;
+        sigemptyset(&set);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, sig);
+        pthread_sigmask(SIG_BLOCK, &set, nullptr);
+
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // The window's own framebuffer (XShm on X11), never a GPU renderer behind it.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::string err = SDL_GetError();
+            SDL_Quit();
+            finish(State::closed, err);
+            return;
         }
-        if (frame_) SDL_SetTextureScaleMode(frame_, prescaled_ || exact ? SDL_ScaleModeNearest
-                                                                        : SDL_ScaleModeLinear);
+        // SDL's stand-ins show nothing to anyone: that is no display.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+            std::string err = std::string("SDL found only its '") + (driver ? driver : "?") +
+                              "' video driver";
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SDL_Quit();
+            finish(State::closed, err);
+            return;
+        }
+        wake_type_ = SDL_RegisterEvents(1);
+        SDL_DisplayMode mode;
+        if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+            interval_ = std::chrono::microseconds(1000000 / mode.refresh_rate);
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            usable_w_ = usable.w;
+            usable_h_ = usable.h;
+        }
+        {
+            std::lock_guard<std::mutex> hold(wake_m_);
+            alive_ = true;
+        }
+        finish(State::open, {});
+        loop();
+        {
+            std::lock_guard<std::mutex> hold(wake_m_);
+            alive_ = false;
+        }
+        destroy_window();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+        finish(State::closed, {});
+    }
+
+    void loop() {
+        for (;;) {
+            SDL_Event e;
+            if (SDL_WaitEventTimeout(&e, timeout_ms(Clock::now()))) {
+                dispatch(e);
+                while (SDL_PollEvent(&e)) dispatch(e);
+            }
+            flush_key();
+            bool open = false, warp = false;
+            int wx = 0, wy = 0;
+            {
+                std::lock_guard<std::mutex> hold(m_);
+                if (stop_) return;
+                std::swap(open, open_wanted_);
+                std::swap(warp, warp_);
+                wx = warp_x_;
+                wy = warp_y_;
+            }
+            auto now = Clock::now();
+            if (closing_ && now >= close_at_ + close_grace) end_unanswered();
+            if (!attached_) continue;
+            if (open && !window_) create_window();
+            if (warp) warp_pointer(wx, wy);
+            frame(now);
+        }
+    }
+
+    int timeout_ms(Clock::time_point now) const {
+        // Nothing due: sleep until an event, a publish or a command wakes us.
+        auto until = now + std::chrono::seconds(10);
+        if (attached_ && !armed_) until = next_frame_;
+        if (closing_) until = std::min(until, close_at_ + close_grace);
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - now).count();
+        return left <= 0 ? 0 : int((left + 999) / 1000);
+    }
+
+    // A frame when one is due: take what the program published; when nothing
+    // came, ask for a publish and wait for it (the listener wakes us).
+    void frame(Clock::time_point now) {
+        if (now < next_frame_) return;
+        armed_.store(true);
+        video::request_publish();
+        changed_rects_.clear();
+        bool full = false;
+        bool got = video::take(frame_, changed_rects_, full);
+        if (got && frame_.wanted && !window_) create_window();
+        if (!got && !must_present_) return;
+        armed_.store(false);
+        present(full || must_present_);
+        next_frame_ = now + interval_;
+    }
+
+    // ------------------------------------------------------------ window
+
+    int fitted_scale() const {
+        int scale = 1;
+        while (scale < 8 && 640 * (scale + 1) <= usable_w_ && 480 * (scale + 1) <= usable_h_) ++scale;
+        return scale;
+    }
+
+    void create_window() {
+        int scale = 0;
+        {
+            std::lock_guard<std::mutex> hold(m_);
+            scale = scale_;
+        }
+        if (scale <= 0) scale = fitted_scale();
+        window_ = SDL_CreateWindow(program_name().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   640 * scale, 480 * scale, SDL_WINDOW_RESIZABLE);
+        if (!window_) {
+            std::fprintf(stderr, "cannot open a window: %s\n", SDL_GetError());
+            attached_ = false;   // nothing to show into; the program runs on
+            return;
+        }
+        SDL_StartTextInput();
         must_present_ = true;
+        next_frame_ = Clock::time_point{};
+    }
+
+    void destroy_window() {
+        if (window_) SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+
+    void present(bool full) {
+        must_present_ = false;
+        if (!window_) return;
+        dirty_.clear();
+        composer_.apply(frame_, changed_rects_, full, dirty_);
+        SDL_Surface* s = SDL_GetWindowSurface(window_);
+        if (!s || frame_.width <= 0 || frame_.height <= 0) return;
+        scaler_.layout(frame_.width, frame_.height, s->w, s->h);
+        bool direct = s->format->BytesPerPixel == 4;
+        uint32_t lut[16];
+        for (int i = 0; i < 16; ++i) {
+            uint32_t c = frame_.rgb[i];
+            lut[i] = direct ? SDL_MapRGB(s->format, Uint8(c >> 16), Uint8(c >> 8), Uint8(c))
+                            : 0xFF000000u | c;
+        }
+        if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+        // Other depths: ARGB in a buffer of our own, converted per rectangle.
+        uint8_t* dst = static_cast<uint8_t*>(s->pixels);
+        int pitch = s->pitch;
+        if (!direct) {
+            staging_.resize(std::size_t(s->w) * std::size_t(s->h));
+            dst = reinterpret_cast<uint8_t*>(staging_.data());
+            pitch = s->w * 4;
+        }
+        if (full) {
+            for (int y = 0; y < s->h; ++y) std::memset(dst + std::size_t(y) * std::size_t(pitch), 0, std::size_t(s->w) * 4);
+            dirty_.assign(1, video::Rect{0, 0, frame_.width - 1, frame_.height - 1});
+        }
+        rects_.clear();
+        for (const video::Rect& r : dirty_) {
+            Rect w = scaler_.convert(composer_.view().data(), lut, r, dst, pitch);
+            if (w.w > 0 && w.h > 0) rects_.push_back(SDL_Rect{w.x, w.y, w.w, w.h});
+        }
+        if (!direct) {
+            std::vector<SDL_Rect> whole(1, SDL_Rect{0, 0, s->w, s->h});
+            for (const SDL_Rect& r : full ? whole : rects_)
+                SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888,
+                                  dst + std::size_t(r.y) * std::size_t(pitch) + std::size_t(r.x) * 4, pitch,
+                                  s->format->format,
+                                  static_cast<uint8_t*>(s->pixels) + std::size_t(r.y) * std::size_t(s->pitch) +
+                                      std::size_t(r.x) * s->format->BytesPerPixel,
+                                  s->pitch);
+        }
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        if (full) SDL_UpdateWindowSurface(window_);
+        else if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
+        // Over the window the driver's cursor stands in for the host's.
+        bool hide = frame_.graphics && frame_.mouse_shown;
+        if (hide != pointer_hidden_) {
+            SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
+            pointer_hidden_ = hide;
+        }
+        if (probe) probe(Probe::presented, &frame_);
+    }
+
+    void toggle_full_screen() {
+        if (!window_) return;
+        bool on = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(window_, on ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        must_present_ = true;
+    }
+
+    void warp_pointer(int sx, int sy) {
+        if (!window_ || !(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS)) return;
+        int wx = 0, wy = 0;
+        to_window(scaler_.shown(), scaler_.screen_w(), scaler_.screen_h(), sx, sy, wx, wy);
+        SDL_WarpMouseInWindow(window_, wx, wy);
+    }
+
+    // Nobody answered the close: the program computes without polling.
+    // Ending from this thread with _exit runs none of the program's atexit
+    // handlers or destructors while its thread still runs; the window goes
+    // first, and standard output is flushed unless the program is using it.
+    [[noreturn]] void end_unanswered() {
+        static const char msg[] = "the program made no poll within 2 s of the window's close: ended\n";
+        {
+            std::lock_guard<std::mutex> hold(wake_m_);
+            alive_ = false;
+        }
+        destroy_window();
+        SDL_Quit();
+        if (ftrylockfile(stdout) == 0) {
+            std::fflush(stdout);
+            funlockfile(stdout);
+        }
+        ssize_t n = write(STDERR_FILENO, msg, sizeof msg - 1);
+        (void)n;
+        _exit(0);
     }
 
     // ------------------------------------------------------------ input
 
-    bool pump() {
-        bool fed = false;
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) fed |= dispatch(e);
-        return feed_mouse() || fed;
-    }
-
-    bool dispatch(const SDL_Event& e) {
+    void dispatch(const SDL_Event& e) {
+        if (e.type == wake_type_) return;
         switch (e.type) {
-        case SDL_QUIT: request_quit(); return true;
+        case SDL_QUIT: on_close(); break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) layout();
-            must_present_ = true;
-            return false;
-        case SDL_RENDER_TARGETS_RESET:
-        case SDL_RENDER_DEVICE_RESET: must_present_ = true; return false;
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) on_close();
+            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                     e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                     e.window.event == SDL_WINDOWEVENT_RESTORED)
+                must_present_ = true, next_frame_ = Clock::time_point{};
+            break;
         case SDL_MOUSEMOTION:
+            if (window_ && e.motion.windowID == SDL_GetWindowID(window_))
+                pointer(MouseEvent{false, e.motion.x, e.motion.y, 0, false});
+            break;
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            if (window_ && e.motion.windowID == SDL_GetWindowID(window_)) mouse_queue_.push_back(e);
-            return false;
-        case SDL_KEYDOWN: return key_down(e.key.keysym);
-        case SDL_TEXTINPUT: return text(e.text.text);
-        default: return false;
-        }
-    }
-
-    bool key_down(const SDL_Keysym& k) {
-        if (k.sym == SDLK_PRINTSCREEN) {
-            snapshot();
-            return true;
-        }
-        for (const NamedKey& n : named_keys) {
-            if (n.sym != k.sym || (n.keypad && (k.mod & KMOD_NUM))) continue;
-            KeyCode code;
-            if (key_by_name(n.name, code)) push_key(code);
-            return true;
-        }
-        // Letters with Ctrl make no text; they are the control codes 1-26.
-        if ((k.mod & KMOD_CTRL) && !(k.mod & KMOD_ALT) && k.sym >= SDLK_a && k.sym <= SDLK_z) {
-            keyboard::push_char(uint8_t(k.sym - SDLK_a + 1));
-            return true;
-        }
-        return false;
-    }
-
-    bool text(const char* utf8) {
-        std::string_view s(utf8, strnlen(utf8, SDL_TEXTINPUTEVENT_TEXT_SIZE));
-        bool fed = false;
-        for (std::size_t p = 0; p < s.size();) {
-            char32_t c = 0;
-            uint8_t code = 0;
-            if (next_utf8(s, p, c) && to_cp437(c, code)) {
-                keyboard::push_char(code);
-                fed = true;
-            }
-        }
-        return fed;
-    }
-
-    // Pointer events in order; see button_hold.
-    bool feed_mouse() {
-        bool fed = false;
-        auto now = Clock::now();
-        while (!mouse_queue_.empty()) {
-            if (button_pending_) {
-                if (mouse::unread() && now - button_at_ < button_hold) break;
-                button_pending_ = false;
-            }
-            SDL_Event e = mouse_queue_.front();
-            mouse_queue_.pop_front();
-            if (e.type == SDL_MOUSEMOTION) {
-                fed |= pointer_at(e.motion.x, e.motion.y);
-                continue;
-            }
+        case SDL_MOUSEBUTTONUP: {
+            if (!window_ || e.button.windowID != SDL_GetWindowID(window_)) break;
             int which = e.button.button == SDL_BUTTON_LEFT    ? 0
                         : e.button.button == SDL_BUTTON_RIGHT  ? 1
                         : e.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                : -1;
-            if (which < 0) continue;
-            pointer_at(e.button.x, e.button.y);
-            bool down = e.type == SDL_MOUSEBUTTONDOWN;
-            mouse::button(which, down);
-            if (down && probe) probe(Probe::press);
+            if (which >= 0)
+                pointer(MouseEvent{true, e.button.x, e.button.y, which, e.type == SDL_MOUSEBUTTONDOWN});
+            break;
+        }
+        case SDL_KEYDOWN: key_down(e.key.keysym); break;
+        case SDL_KEYUP: key_up(e.key.keysym); break;
+        case SDL_TEXTINPUT: text(e.text.text); break;
+        default: break;
+        }
+    }
+
+    void on_close() {
+        if (closing_) return;
+        closing_ = true;
+        close_at_ = Clock::now();
+        request_quit();
+    }
+
+    void pointer(MouseEvent m) {
+        int sx = 0, sy = 0;
+        to_screen(scaler_.shown(), scaler_.screen_w(), scaler_.screen_h(), m.x, m.y, sx, sy);
+        m.x = sx;
+        m.y = sy;
+        {
+            std::lock_guard<std::mutex> hold(m_);
+            if (mouse_.size() >= 4096) mouse_.pop_front();
+            mouse_.push_back(m);
+        }
+        sent_.fetch_add(1, std::memory_order_relaxed);
+        input::wake();
+    }
+
+    void send(const input::Key& k) {
+        input::key(k);
+        sent_.fetch_add(1, std::memory_order_relaxed);
+    }
+
+    // A press waits for the text it makes, which SDL sends right after it.
+    void key_down(const SDL_Keysym& k) {
+        flush_key();
+        if (k.scancode == SDL_SCANCODE_PRINTSCREEN) {
+            snap_ = true;
+            input::wake();
+            return;
+        }
+        if ((k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER) && (k.mod & KMOD_ALT)) {
+            swallowed_ = k.scancode;
+            toggle_full_screen();
+            return;
+        }
+        PcKey pk = pc_key(k.scancode);
+        if (pk.make == 0) return;
+        uint16_t bios = bios_word(k.scancode, k.mod);
+        if (bios != 0) {
+            send(input::Key{pk.make, pk.e0, bios, true});
+            return;
+        }
+        pending_ = true;
+        pending_key_ = pk;
+    }
+
+    void key_up(const SDL_Keysym& k) {
+        flush_key();
+        if (k.scancode == swallowed_) {
+            swallowed_ = SDL_SCANCODE_UNKNOWN;
+            return;
+        }
+        PcKey pk = pc_key(k.scancode);
+        if (pk.make != 0) send(input::Key{pk.make, pk.e0, 0, false});
+    }
+
+    void text(const char* utf8) {
+        std::string_view s(utf8, strnlen(utf8, SDL_TEXTINPUTEVENT_TEXT_SIZE));
+        for (std::size_t p = 0; p < s.size();) {
+            char32_t c = 0;
+            uint8_t code = 0;
+            if (!next_utf8(s, p, c) || !to_cp437(c, code)) continue;
+            if (pending_) {
+                pending_ = false;
+                send(input::Key{pending_key_.make, pending_key_.e0, with_char(pending_key_, code), true});
+            } else {
+                // Text without a key of its own (an input method): only the character.
+                send(input::Key{0, false, code, true});
+            }
+        }
+    }
+
+    // A press that made no text buffers nothing, but its make code counts.
+    void flush_key() {
+        if (!pending_) return;
+        pending_ = false;
+        send(input::Key{pending_key_.make, pending_key_.e0, 0, true});
+    }
+
+    // Shared with the program's thread.
+    std::mutex m_;
+    std::condition_variable changed_;
+    bool started_ = false;
+    pid_t pid_ = 0;
+    State state_ = State::idle;
+    std::string error_;
+    bool stop_ = false, open_wanted_ = false, warp_ = false;
+    int warp_x_ = 0, warp_y_ = 0;
+    int scale_ = 0;                       // 0: fitted to the display
+    std::deque<MouseEvent> mouse_;
+    std::atomic<bool> attached_{false}, armed_{false}, snap_{false};
+    std::atomic<uint64_t> sent_{0};
+    std::mutex wake_m_;
+    bool alive_ = false;                  // SDL is up: events may be pushed
+    Uint32 wake_type_ = 0;
+
+    // The thread's own.
+    SDL_Window* window_ = nullptr;
+    int usable_w_ = 1024, usable_h_ = 768;
+    Clock::duration interval_ = std::chrono::microseconds(1000000 / 60);
+    Clock::time_point next_frame_{};
+    bool must_present_ = false, pointer_hidden_ = false;
+    bool closing_ = false;
+    Clock::time_point close_at_{};
+    video::Frame frame_;
+    std::vector<video::Rect> changed_rects_, dirty_;
+    std::vector<SDL_Rect> rects_;
+    std::vector<uint32_t> staging_;
+    Composer composer_;
+    Scaler scaler_;
+    bool pending_ = false;
+    PcKey pending_key_;
+    SDL_Scancode swallowed_ = SDL_SCANCODE_UNKNOWN;
+};
+
+// The program's side of the window: applies pointer input on the program's
+// thread, takes script steps and snapshots there, and rests when the
+// program only looks for input that does not come.
+class Sdl final : public Host {
+public:
+    explicit Sdl(Display& d) : d_(d) {}
+    const char* name() const override { return "sdl"; }
+
+    void open(int, int) override {
+        mouse::Cursor c = mouse::cursor();
+        host_x_ = c.x;
+        host_y_ = c.y;
+        d_.open_window();
+    }
+
+    // The window stays and shows the text screen, as a monitor would.
+    void close() override { mouse_.clear(); }
+
+    void poll(Poll kind) override {
+        auto now = Clock::now();
+        auto entered = poll_entered == Clock::time_point{} ? now : poll_entered;
+        bool fed = feed_mouse(now);
+        fed |= script::on_poll(kind);
+        fed |= chores();
+        auto rest = rester_.next(entered, !fed);
+        if (rest.count() > 0) {
+            input::rest(std::chrono::duration_cast<std::chrono::microseconds>(rest));
+            // Pointer input that woke the rest reaches the driver before it answers.
+            if (feed_mouse(Clock::now())) video::publish();
+        }
+        rester_.returned(Clock::now());
+    }
+
+    void wait_key() override {
+        while (!quit_requested()) {
+            bool fed = feed_mouse(Clock::now());
+            fed |= script::on_wait_key();
+            fed |= chores();
+            if (keyboard::waiting() > 0 || quit_requested() || input::queued()) return;
+            if (!fed) input::rest(button_pending_ ? std::chrono::milliseconds(1) : Rester::longest);
+        }
+    }
+
+private:
+    // Snapshots, the pointer following the program, and whether anything is
+    // new: input the display sent, or a frame the program drew.
+    bool chores() {
+        bool fed = false;
+        if (d_.take_snapshot()) {
+            snapshot();
+            fed = true;
+        }
+        mouse::Cursor c = mouse::cursor();
+        if (c.x != host_x_ || c.y != host_y_) {
+            host_x_ = c.x;
+            host_y_ = c.y;
+            d_.warp(c.x, c.y);
+        }
+        uint64_t sent = d_.sent(), pub = video::published();
+        if (sent != seen_sent_ || pub != seen_pub_) fed = true;
+        seen_sent_ = sent;
+        seen_pub_ = pub;
+        return fed;
+    }
+
+    // Pointer events in order; see button_hold.
+    bool feed_mouse(Clock::time_point now) {
+        d_.take_mouse(mouse_);
+        bool fed = false;
+        while (!mouse_.empty()) {
+            if (button_pending_) {
+                if (mouse::unread() && now - button_at_ < button_hold) break;
+                button_pending_ = false;
+            }
+            MouseEvent e = mouse_.front();
+            mouse_.pop_front();
+            fed |= pointer_at(e.x, e.y);
+            if (!e.button) continue;
+            mouse::button(e.which, e.down);
+            if (e.down && probe) probe(Probe::press, nullptr);
             button_pending_ = true;
             button_at_ = now;
             fed = true;
         }
+        if (fed) video::publish();
         return fed;
     }
 
-    bool pointer_at(int wx, int wy) {
-        int sx = 0, sy = 0;
-        to_screen(shown_, sw_, sh_, wx, wy, sx, sy);
+    bool pointer_at(int sx, int sy) {
         mouse::Cursor c = mouse::cursor();
         if (sx == c.x && sy == c.y) return false;
         mouse::move(sx, sy);
@@ -322,111 +665,38 @@ private:
         return true;
     }
 
-    // The program placed the cursor itself: the host pointer goes there too.
-    void follow_program() {
-        if (!window_) return;
-        mouse::Cursor c = mouse::cursor();
-        if (c.x == host_x_ && c.y == host_y_) return;
-        host_x_ = c.x;
-        host_y_ = c.y;
-        if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS)) return;
-        int wx = 0, wy = 0;
-        to_window(shown_, sw_, sh_, c.x, c.y, wx, wy);
-        SDL_WarpMouseInWindow(window_, wx, wy);
-    }
-
-    // ------------------------------------------------------------ output
-
-    bool changed() const {
-        Screen s = screen();
-        return must_present_ || s.generation != generation_ || !same_cursor(mouse::cursor(), cursor_);
-    }
-
-    bool present_if_due(Clock::time_point now) {
-        if (!window_ || !changed()) return false;
-        if (now - presented_at_ < frame_interval_) {
-            deferred_ = true;
-            return false;
-        }
-        present(now);
-        return true;
-    }
-
-    void present(Clock::time_point now) {
-        if (!renderer_ || !frame_) return;
-        Screen s = screen();
-        generation_ = s.generation;
-        cursor_ = mouse::cursor();
-        must_present_ = false;
-        deferred_ = false;
-        presented_at_ = now;
-        frame_argb(sw_, sh_, indices_, argb_);
-        SDL_UpdateTexture(frame_, nullptr, argb_.data(), sw_ * 4);
-        // Over the window the driver's cursor stands in for the host's.
-        bool hide = cursor_.shown;
-        if (hide != pointer_hidden_) {
-            SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
-            pointer_hidden_ = hide;
-        }
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_Rect dst{shown_.x, shown_.y, shown_.w, shown_.h};
-        if (prescaled_ && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
-            SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
-            SDL_SetRenderTarget(renderer_, nullptr);
-            SDL_RenderCopy(renderer_, prescaled_, nullptr, &dst);
-        } else {
-            SDL_RenderCopy(renderer_, frame_, nullptr, &dst);
-        }
-        SDL_RenderPresent(renderer_);
-        if (probe) probe(Probe::presented);
-    }
-
-    // Nothing new: wait for input a little, but not past a deferred frame.
-    void rest(Clock::time_point now) {
-        int ms = rest_ms;
-        if (deferred_) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                presented_at_ + frame_interval_ - now).count();
-            ms = int(std::clamp<long>(left, 0, rest_ms));
-        }
-        if (!mouse_queue_.empty()) ms = std::min(ms, 1);
-        SDL_Event e;
-        if (ms > 0 && SDL_WaitEventTimeout(&e, ms)) dispatch(e);
-    }
-
-    int scale_;
-    std::string title_;
-    int sw_ = 640, sh_ = 480;
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* frame_ = nullptr;      // the screen at its true size
-    SDL_Texture* prescaled_ = nullptr;  // see prescale_size; null at whole-number scales
-    Rect shown_;
-    std::vector<uint8_t> indices_;
-    std::vector<uint32_t> argb_;
-
-    uint64_t generation_ = ~uint64_t(0);
-    mouse::Cursor cursor_;
-    bool must_present_ = true, deferred_ = false, pointer_hidden_ = false;
-    Clock::time_point presented_at_{};
-    Clock::time_point pumped_at_{};
-    Clock::duration frame_interval_ = std::chrono::microseconds(1000000 / 60);
-
-    std::deque<SDL_Event> mouse_queue_;
+    Display& d_;
+    std::deque<MouseEvent> mouse_;
     bool button_pending_ = false;
     Clock::time_point button_at_{};
-    int host_x_ = 0, host_y_ = 0;  // where the host last put the driver's position
-
-    Idler idler_{8, Clock::duration::zero()};
+    int host_x_ = 0, host_y_ = 0;   // where the host last put the driver's position
+    uint64_t seen_sent_ = 0, seen_pub_ = 0;
+    Rester rester_;
 };
 
 }  // namespace
 
-void (*probe)(Probe) = nullptr;
+void (*probe)(Probe, const video::Frame*) = nullptr;
+
+void start_display() { Display::get().start(); }
+
+bool sdl_available(std::string& error) { return Display::get().ready(error); }
+
+std::unique_ptr<Host> make_sdl(const Settings& s, std::string& error) {
+    Display& d = Display::get();
+    if (!d.ready(error)) return nullptr;
+    // KEWO_SCALE given: that scale; else the largest that fits the display.
+    const char* given = std::getenv("KEWO_SCALE");
+    d.attach(given && *given ? s.scale : 0);
+    return std::make_unique<Sdl>(d);
+}
+
+}  // namespace pc::hosts
+
+namespace pc::hosts {
 
 void frame_argb(int width, int height, std::vector<uint8_t>& indices, std::vector<uint32_t>& out) {
-    out.resize(std::size_t(std::max(width, 0)) * std::max(height, 0));
+    out.resize(std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0)));
     Screen s = screen();
     if (s.on && s.width == width && s.height == height) {
         compose(indices, true);
@@ -437,26 +707,6 @@ void frame_argb(int width, int height, std::vector<uint8_t>& indices, std::vecto
     } else {
         std::fill(out.begin(), out.end(), 0xFF000000u);
     }
-}
-
-bool sdl_available(std::string& error) {
-    init_video_hints();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
-        return false;
-    }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    release_sdl();
-    return true;
-}
-
-std::unique_ptr<Host> make_sdl(const Settings& s, std::string& error) {
-    init_video_hints();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
-        return nullptr;
-    }
-    return std::make_unique<Sdl>(s);
 }
 
 }  // namespace pc::hosts

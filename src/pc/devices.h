@@ -3,6 +3,7 @@
 // static, so nothing depends on the order of static initialisation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pc {
@@ -31,6 +32,75 @@ public:
     static void run_pending();
 };
 
+// Program code the PC calls (a handler of the program's own on a vector):
+// for its duration the program's thread counts as outside the PC, so the
+// handler's own PC calls deliver interrupts as any call of the program does.
+class ProgramCode {
+public:
+    ProgramCode() : saved_(Call::depth) { Call::depth = 0; }
+    ~ProgramCode() { Call::depth = saved_; }
+    ProgramCode(const ProgramCode&) = delete;
+    ProgramCode& operator=(const ProgramCode&) = delete;
+private:
+    int saved_;
+};
+
+// Hardware interrupts: the timer and the keyboard, delivered on the
+// program's thread when it is outside the PC (from a signal, or when the
+// outermost Call returns).
+namespace irq {
+bool program_thread();       // the thread that booted the PC
+void start_clock();          // the 18.2 Hz timer and key signals; program thread, once
+bool clock_running();
+void kick();                 // any thread: the program's thread should service soon
+void service();              // program thread, outside the PC: run what waits
+// Inside a PC call that waits (getch, int 16h): lets waiting interrupts
+// run now when this is the program's only PC call in progress.
+void window();
+void raise(uint8_t n);       // issues interrupt n through its vector, fresh registers
+uint64_t ticks_due();        // timer ticks since the clock started
+}  // namespace irq
+
+// Internal hooks of the BIOS modules (src/pc/bios).
+namespace bios {
+void install();              // BIOS handlers on their vectors, data area at power-on
+void keyboard_service();     // keys queued for interrupt 09h
+void input_keys();           // keys at the front of the host input queue, to the controller
+std::size_t keys_queued_bytes();
+void console_service();      // standard output waiting for the screen
+void text_tick();            // blink phases, publishing from the tick
+void used_screen();          // the program used the PC's screen or keyboard
+void speaker_reset();
+void stdio_install();        // once: standard output also reaches the screen
+uint16_t port60();
+// The BIOS keystroke buffer: scan << 8 | character words.
+bool key_waiting();
+std::size_t buffered_bytes();       // what getch would read from the buffer's words
+uint16_t peek_key();
+uint16_t pop_key();
+uint8_t shift_flags();
+uint16_t shift_flags_extended();
+// The screen as the BIOS writes it, in text and graphics modes alike:
+// cells of 8 x the mode's ROM font height.
+int cols();
+int rows();
+void cursor(int& col, int& row);
+void set_cursor(int col, int row);
+// One cell: in text mode character and attribute; in graphics mode the
+// glyph in colour attr & 0Fh on black, or XORed when bit 7 is set.
+void put_cell(int col, int row, uint8_t ch, uint8_t attr);
+// Scrolls [l,r] x [t,b] up (or down) by `lines`, 0: clears it; new lines get
+// `attr` in text mode, colour attr & 0Fh in graphics modes.
+void scroll(int l, int t, int r, int b, int lines, bool up, uint8_t attr);
+// Teletype: CR, LF, BS, BEL and TAB act, anything else is drawn with `attr`
+// and the cursor advances, wrapping and scrolling the whole screen.
+void teletype(uint8_t ch, uint8_t attr, bool keep_attr);
+void sync_mode();                   // a mode change since last seen resets the cursor
+uint8_t text_attribute();           // the console's current attribute
+// A key event as the keyboard controller sends it (any thread).
+void queue_key(uint8_t make, bool e0, uint16_t bios, bool down);
+}  // namespace bios
+
 namespace dev {
 void dos_reset();                   // empty vector table, DOS on 21h
 void graphics_reset();              // graphics mode off, library defaults
@@ -38,6 +108,13 @@ void keyboard_reset();              // empty keystroke buffer
 void input_reset();                 // nothing queued from hosts
 void mouse_reset(bool install);     // driver at power-on, on 33h if asked
 void ems_reset(uint32_t pages);     // manager with `pages` pages on 67h, 0: none
+void clock_reset();                 // timer stopped, nothing pending
+void keyboard_install();            // BIOS handlers on 09h and 16h
+void video_bios_install();          // on 10h
+void timer_install();               // on 08h, 1Ch and 1Ah
+void conio_reset();                 // full-screen window after a mode change
+void console_power_on();            // attribute 07h, nothing pushed back
+void ports_reset();
 
 // Bytes a device may read or write from seg:off to the end of the block the
 // segment names; 0 when it names nothing. MK_FP alone cannot tell the size.

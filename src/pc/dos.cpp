@@ -4,7 +4,9 @@
 #include <array>
 #include <cstring>
 #include <deque>
+#include <cstdio>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "devices.h"
@@ -108,6 +110,99 @@ void write_word(uint8_t* p, uint16_t v) {
 }
 uint16_t read_word(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
+// Program functions on vectors: each gets an address in the PC's code
+// segment whose code calls it; the same function keeps its address.
+using ProgramFn = void (*)(void);
+struct ProgramFns {
+    std::vector<std::pair<ProgramFn, FarAddr>> fns;
+};
+ProgramFns& program_fns() {
+    static ProgramFns p;
+    return p;
+}
+
+void program_thunk(REGS&, SREGS&, void* ctx) {
+    ProgramFn fn = program_fns().fns[reinterpret_cast<uintptr_t>(ctx)].first;
+    ProgramCode outside;
+    fn();
+}
+
+FarAddr address_of_fn(ProgramFn fn) {
+    auto& fns = program_fns().fns;
+    for (auto& [f, a] : fns)
+        if (f == fn) return a;
+    FarAddr a = install_code(program_thunk, reinterpret_cast<void*>(uintptr_t(fns.size())));
+    fns.emplace_back(fn, a);
+    return a;
+}
+
+ProgramFn fn_at(FarAddr a) {
+    for (auto& [f, at] : program_fns().fns)
+        if (at == a) return f;
+    return nullptr;
+}
+
+// The PC's own code as something a program can call: one small function per
+// address, so `old = getvect(9); ... old();` chains to the BIOS.
+constexpr int trampoline_count = 64;
+struct Trampolines {
+    FarAddr at[trampoline_count];
+    int used = 0;
+};
+Trampolines& tramps() {
+    static Trampolines t;
+    return t;
+}
+
+void call_code(FarAddr a);
+
+template <int N>
+void trampoline() {
+    call_code(tramps().at[N]);
+}
+
+template <int... N>
+constexpr std::array<ProgramFn, sizeof...(N)> trampoline_table(std::integer_sequence<int, N...>) {
+    return {&trampoline<N>...};
+}
+constexpr auto trampoline_fns = trampoline_table(std::make_integer_sequence<int, trampoline_count>{});
+
+int trampoline_index(const void* p) {
+    for (int i = 0; i < tramps().used; ++i)
+        if (reinterpret_cast<const void*>(trampoline_fns[std::size_t(i)]) == p) return i;
+    return -1;
+}
+
+ProgramFn trampoline_for(FarAddr a) {
+    Trampolines& t = tramps();
+    for (int i = 0; i < t.used; ++i)
+        if (t.at[i] == a) return trampoline_fns[std::size_t(i)];
+    if (t.used == trampoline_count) return nullptr;
+    t.at[t.used] = a;
+    return trampoline_fns[std::size_t(t.used++)];
+}
+
+// Whether p lies in a mapping of the process that holds code.
+bool executable(const void* p) {
+    auto addr = reinterpret_cast<uintptr_t>(p);
+    std::FILE* f = std::fopen("/proc/self/maps", "r");
+    if (!f) return false;
+    char line[512];
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, f)) {
+        unsigned long lo = 0, hi = 0;
+        char perms[5] = {};
+        if (std::sscanf(line, "%lx-%lx %4s", &lo, &hi, perms) == 3 && addr >= lo && addr < hi)
+            found = perms[2] == 'x';
+    }
+    std::fclose(f);
+    return found;
+}
+
+void vector_used(int n) {
+    if (n == 0x08 || n == 0x09 || n == 0x1C) irq::start_clock();
+}
+
 void call(int16_t intno, REGS& r, SREGS& s) {
     if (intno < 0 || intno > 0xFF) return;
     FarAddr a = vector(uint8_t(intno));
@@ -115,6 +210,15 @@ void call(int16_t intno, REGS& r, SREGS& s) {
     auto it = dos().code.find(key(a));
     if (it == dos().code.end()) return;   // nothing answers at that address
     r.x.cflag = 0;
+    it->second.fn(r, s, it->second.ctx);
+}
+
+void call_code(FarAddr a) {
+    Call in;
+    auto it = dos().code.find(key(a));
+    if (it == dos().code.end()) return;
+    REGS r{};
+    SREGS s{no_seg, no_seg, no_seg, no_seg};
     it->second.fn(r, s, it->second.ctx);
 }
 
@@ -214,11 +318,23 @@ void dos_reset() {
     d.regions.clear();
     d.regions[low_seg] = Region{d.low.data(), seg_bytes};
     d.regions[rom_seg] = Region{d.rom.data(), seg_bytes};
+    // The BIOS data area at 0040:0000 is the same low memory.
+    d.regions[0x0040] = Region{d.low.data() + 0x400, seg_bytes - 0x400};
     d.code.clear();
     d.next_rom_off = 0x0100;
     d.next_window = 0;
     d.unpopulated.clear();
+    irq::program_thread();   // the booting thread is the program's
+    clock_reset();
+    program_fns().fns.clear();
+    tramps().used = 0;
     set_vector(0x21, install_code(dos_services, nullptr));
+    keyboard_install();
+    video_bios_install();
+    timer_install();
+    ports_reset();
+    bios::speaker_reset();
+    bios::stdio_install();
 }
 }  // namespace dev
 
@@ -238,6 +354,7 @@ int16_t int86(int16_t intno, union REGS* in, union REGS* out) {
 int16_t int86x(int16_t intno, union REGS* in, union REGS* out, struct SREGS* seg) {
     boot();
     if (!in) return 0;
+    Call inside;
     REGS r = *in;
     SREGS s = seg ? *seg : SREGS{no_seg, no_seg, no_seg, no_seg};
     call(intno, r, s);
@@ -246,21 +363,69 @@ int16_t int86x(int16_t intno, union REGS* in, union REGS* out, struct SREGS* seg
     return int16_t(r.x.ax);
 }
 
-void* getvect(int16_t intno) {
+void* pc_getvect(int intno) {
     if (intno < 0 || intno > 0xFF) return nullptr;
+    Call in;
     FarAddr a = vector(uint8_t(intno));
     if (a.null()) return nullptr;
+    if (ProgramFn fn = fn_at(a)) return reinterpret_cast<void*>(fn);
+    if (a.seg == rom_seg && dos().code.count(key(a)))
+        if (ProgramFn t = trampoline_for(a)) return reinterpret_cast<void*>(t);
     populate(a.seg);
     return pc_mk_fp(a.seg, a.off);
 }
 
-void setvect(int16_t intno, void* handler) {
+void pc_setvect(int intno, void* handler) {
     if (intno < 0 || intno > 0xFF) return;
-    set_vector(uint8_t(intno), handler ? FarAddr{pc_fp_seg(handler), pc_fp_off(handler)} : FarAddr{});
+    Call in;
+    uint8_t n = uint8_t(intno);
+    if (!handler) {
+        set_vector(n, FarAddr{});
+        return;
+    }
+    vector_used(n);
+    int t = trampoline_index(handler);
+    if (t >= 0) {
+        set_vector(n, tramps().at[t]);
+        return;
+    }
+    for (auto& [f, a] : program_fns().fns)
+        if (reinterpret_cast<void*>(f) == handler) {
+            set_vector(n, a);
+            return;
+        }
+    // Memory the PC knows is an address; anything else that is code is the
+    // program's own handler; other memory gets a segment lent for it.
+    auto* b = static_cast<const uint8_t*>(handler);
+    for (auto& [seg, r] : dos().regions)
+        if (!r.window && holds(r, b)) {
+            set_vector(n, FarAddr{seg, uint16_t(b - r.base)});
+            return;
+        }
+    if (executable(handler)) {
+        set_vector(n, address_of_fn(reinterpret_cast<ProgramFn>(handler)));
+        return;
+    }
+    set_vector(n, FarAddr{pc_fp_seg(handler), pc_fp_off(handler)});
+}
+
+void pc_setvect_code(int intno, void (*handler)(void)) {
+    if (intno < 0 || intno > 0xFF) return;
+    Call in;
+    uint8_t n = uint8_t(intno);
+    if (!handler) {
+        set_vector(n, FarAddr{});
+        return;
+    }
+    vector_used(n);
+    int t = trampoline_index(reinterpret_cast<void*>(handler));
+    set_vector(n, t >= 0 ? tramps().at[t] : address_of_fn(handler));
 }
 
 void* pc_mk_fp(uint16_t seg, uint16_t off) {
     boot();
+    // Video memory in a program's hands: the screen is in use.
+    if (seg == 0xB800 || seg == 0xA000) bios::used_screen();
     auto& regions = dos().regions;
     auto it = regions.find(seg);
     if (it == regions.end() || off >= it->second.size) return nullptr;

@@ -1,6 +1,8 @@
-// Input from any thread, queued and applied on the program's thread.
+// Input from any thread, queued and applied on the program's thread. Keys
+// go on to the keyboard controller and interrupt 09h; a key also signals the
+// program's thread, so a program spinning outside the PC still gets it.
+#include <array>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 
 #include "devices.h"
@@ -10,15 +12,18 @@ namespace pc::input {
 namespace {
 
 struct Event {
-    enum class Kind { move, button, key } kind;
+    enum class Kind { move, button, key } kind = Kind::move;
     int a = 0, b = 0;
     Key key;
 };
 
+// A fixed ring: taking from it never allocates, so a signal may.
+constexpr std::size_t capacity = 4096;
 struct Queue {
     std::mutex lock;
     std::condition_variable arrived;
-    std::deque<Event> events;
+    std::array<Event, capacity> events{};
+    std::size_t head = 0, count = 0;
     bool woken = false;
 };
 
@@ -32,27 +37,35 @@ Queue& q() {
 namespace {
 
 void push(const Event& e) {
+    Call in;
     Queue& s = q();
     {
         std::lock_guard<std::mutex> hold(s.lock);
         // A bound, so a program that never reads cannot make it grow for ever.
-        if (s.events.size() >= 4096) return;
-        s.events.push_back(e);
+        if (s.count >= capacity) return;
+        s.events[(s.head + s.count++) % capacity] = e;
     }
     s.arrived.notify_all();
+    if (e.kind == Event::Kind::key) irq::kick();
+}
+
+// The oldest event, if any (and if `keys_only`, only when it is a key).
+bool take(Event& out, bool keys_only) {
+    Queue& s = q();
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (s.count == 0) return false;
+    if (keys_only && s.events[s.head].kind != Event::Kind::key) return false;
+    out = s.events[s.head];
+    s.head = (s.head + 1) % capacity;
+    --s.count;
+    return true;
 }
 
 void apply(const Event& e) {
     switch (e.kind) {
     case Event::Kind::move: mouse::move(e.a, e.b); break;
     case Event::Kind::button: mouse::button(e.a, e.b != 0); break;
-    case Event::Kind::key:
-        if (!e.key.down || e.key.bios == 0) break;
-        if ((e.key.bios & 0xFF) == 0 || (e.key.bios & 0xFF) == 0xE0)
-            keyboard::push_extended(uint8_t(e.key.bios >> 8));
-        else
-            keyboard::push_char(uint8_t(e.key.bios & 0xFF));
-        break;
+    case Event::Kind::key: bios::queue_key(e.key.make, e.key.e0, e.key.bios, e.key.down); break;
     }
 }
 
@@ -63,26 +76,27 @@ void mouse_button(int which, bool down) { push(Event{Event::Kind::button, which,
 void key(const Key& k) { push(Event{Event::Kind::key, 0, 0, k}); }
 
 bool deliver() {
-    Queue& s = q();
-    std::deque<Event> now;
-    {
-        std::lock_guard<std::mutex> hold(s.lock);
-        if (s.events.empty()) return false;
-        now.swap(s.events);
+    Call in;
+    Event e;
+    bool any = false;
+    while (take(e, false)) {
+        apply(e);
+        any = true;
     }
-    for (const Event& e : now) apply(e);
-    return true;
+    return any;
 }
 
 bool rest(std::chrono::microseconds max) {
+    Call in;
     Queue& s = q();
     std::unique_lock<std::mutex> hold(s.lock);
-    s.arrived.wait_for(hold, max, [&] { return !s.events.empty() || s.woken; });
+    s.arrived.wait_for(hold, max, [&] { return s.count > 0 || s.woken; });
     s.woken = false;
-    return !s.events.empty();
+    return s.count > 0;
 }
 
 void wake() {
+    Call in;
     Queue& s = q();
     {
         std::lock_guard<std::mutex> hold(s.lock);
@@ -92,16 +106,25 @@ void wake() {
 }
 
 bool queued() {
+    Call in;
     std::lock_guard<std::mutex> hold(q().lock);
-    return !q().events.empty();
+    return q().count > 0;
 }
 
 }  // namespace pc::input
 
+namespace pc::bios {
+// From a signal too: the keys at the front of the queue, on to the controller.
+void input_keys() {
+    input::Event e;
+    while (input::take(e, true)) input::apply(e);
+}
+}  // namespace pc::bios
+
 namespace pc::dev {
 void input_reset() {
     std::lock_guard<std::mutex> hold(input::q().lock);
-    input::q().events.clear();
+    input::q().head = input::q().count = 0;
     input::q().woken = false;
 }
 }  // namespace pc::dev

@@ -1,12 +1,14 @@
 // The machine: settings, start-up, the host that carries the PC, and quitting.
 #include "pc/machine.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "../host/idle.h"
 #include "devices.h"
 #include "pc/graphics.h"
 #include "video.h"
@@ -25,12 +27,16 @@ Machine& machine() {
     return m;
 }
 
-volatile std::sig_atomic_t quit_flag = 0;
+// Set by a signal handler or the host's thread, read at every poll.
+std::atomic<int> quit_flag{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the quit flag is set in signal handlers");
 
-extern "C" void on_sigint(int) {
-    quit_flag = 1;
-    // A second Ctrl+C ends a program that stopped polling.
-    std::signal(SIGINT, SIG_DFL);
+// Ctrl+C, SIGTERM and SIGHUP ask the program to end at its next poll, with
+// graphics closed and status 0; a second one of the same ends a program that
+// stopped polling the default way.
+extern "C" void on_end_signal(int sig) {
+    quit_flag.store(1, std::memory_order_relaxed);
+    std::signal(sig, SIG_DFL);
 }
 
 std::string pick(const char* name, const char* value, std::initializer_list<const char*> allowed,
@@ -99,7 +105,7 @@ void boot() {
         std::fprintf(stderr, "%s\n", err.c_str());
         std::exit(exit_bad_setting);
     }
-    std::signal(SIGINT, on_sigint);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, on_end_signal);
     reset();
 }
 
@@ -118,7 +124,7 @@ void reset() {
     dev::input_reset();
     dev::mouse_reset(s.mouse);
     dev::ems_reset(s.ems_pages);
-    quit_flag = 0;
+    quit_flag.store(0);
 }
 
 Host& host() {
@@ -130,14 +136,19 @@ Host& host() {
 
 void set_host(std::unique_ptr<Host> h) { machine().host = std::move(h); }
 
-void request_quit() { quit_flag = 1; }
-bool quit_requested() { return quit_flag != 0; }
+// Any thread: the host's thread asks when the window is closed.
+void request_quit() {
+    quit_flag.store(1);
+    input::wake();
+}
+bool quit_requested() { return quit_flag.load(std::memory_order_relaxed) != 0; }
 
 void poll(Poll kind) {
+    hosts::poll_entered = std::chrono::steady_clock::now();
     input::deliver();
     video::publish();
-    if (!quit_flag) host().poll(kind);
-    if (quit_flag) {
+    if (!quit_requested()) host().poll(kind);
+    if (quit_requested()) {
         closegraph();
         std::exit(0);
     }

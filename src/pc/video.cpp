@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
 #include "devices.h"
 #include "font.h"
+#include "font16.h"
 
 namespace pc::video {
 namespace {
@@ -30,6 +32,75 @@ uint32_t six_to_rgb(uint8_t r, uint8_t g, uint8_t b) {
     return up(r) << 16 | up(g) << 8 | up(b);
 }
 
+long area(const Rect& r) { return r.empty() ? 0 : long(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1); }
+
+Rect bound(const Rect& a, const Rect& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return Rect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// What drawing touched, as a few rectangles: each operation's bounding box
+// joins one it overlaps or nearly adjoins, and past `most` boxes the two
+// whose union wastes least are merged. A host converts only these.
+struct Rects {
+    static constexpr std::size_t most = 8;
+    static constexpr long slack = 64;   // pixels a merge may add for free
+    std::vector<Rect> list;
+
+    bool empty() const { return list.empty(); }
+    void clear() { list.clear(); }
+    void add(const Rect& r) {
+        if (r.empty()) return;
+        for (Rect& e : list) {
+            Rect u = bound(e, r);
+            if (area(u) <= area(e) + area(r) + slack) {
+                e = u;
+                settle(&e - list.data());
+                return;
+            }
+        }
+        list.push_back(r);
+        if (list.size() > most) squeeze();
+    }
+    void add(const Rects& o) {
+        for (const Rect& r : o.list) add(r);
+    }
+
+private:
+    // A grown box may now swallow others.
+    void settle(std::size_t at) {
+        for (std::size_t i = 0; i < list.size();) {
+            if (i != at) {
+                Rect u = bound(list[at], list[i]);
+                if (area(u) <= area(list[at]) + area(list[i]) + slack) {
+                    list[at] = u;
+                    list.erase(list.begin() + long(i));
+                    if (i < at) --at;
+                    i = 0;
+                    continue;
+                }
+            }
+            ++i;
+        }
+    }
+    void squeeze() {
+        std::size_t bi = 0, bj = 1;
+        long best = -1;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            for (std::size_t j = i + 1; j < list.size(); ++j) {
+                long waste = area(bound(list[i], list[j])) - area(list[i]) - area(list[j]);
+                if (best < 0 || waste < best) {
+                    best = waste;
+                    bi = i;
+                    bj = j;
+                }
+            }
+        list[bi] = bound(list[bi], list[bj]);
+        list.erase(list.begin() + long(bj));
+    }
+};
+
 struct Video {
     Kind kind = Kind::text;
     int w = 640, h = 400, npages = 1;
@@ -42,7 +113,7 @@ struct Video {
     bool wanted = false;
 
     // Program side of publishing: what changed since the last publish.
-    Rect dirty;                 // on the visual page
+    Rects dirty;                // on the visual page
     bool full = true;           // mode, page or palette changed
     std::vector<uint8_t> shown_text;   // the cells as last drawn
     std::vector<uint8_t> text_pixels;  // the text screen drawn, 640x400
@@ -57,7 +128,7 @@ Video& vid() {
 struct Shared {
     std::mutex lock;
     Frame frame;
-    Rect dirty;
+    Rects dirty;
     bool full = true;
 };
 
@@ -67,6 +138,8 @@ Shared& shared() {
 }
 
 std::atomic<bool> publish_wanted{false};
+std::atomic<void (*)()> listener{nullptr};
+uint64_t last_serial = 0;   // program thread: the serial of the last publish
 
 void grow(Rect& r, const Rect& add) {
     if (add.empty()) return;
@@ -105,13 +178,31 @@ Rect draw_text(Video& v, bool all) {
 
 }  // namespace
 
+// Blink phases of the text screen: the cursor every 16 frames and blinking
+// characters every 32 at 70 Hz, from the clock, so every publish agrees.
+namespace {
+struct Blink {
+    bool chars_on = true, cursor_on = true;
+    bool forced_on = false;   // snapshots: both phases on
+};
+Blink& blink() {
+    static Blink b;
+    return b;
+}
+}  // namespace
+
 void draw_cell(uint8_t* out, int col, int row, uint8_t ch, uint8_t attr) {
-    // Until a 16-line font exists the 8x8 glyph is drawn at double height.
+    const Blink& b = blink();
     uint8_t fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+    if ((attr & 0x80) && !b.chars_on && !b.forced_on) fg = bg;
+    TextCursor c = vid().cursor;
+    bool cursor_here = c.shown && c.col == col && c.row == row && (b.cursor_on || b.forced_on);
     for (int y = 0; y < cell_h; ++y) {
-        uint8_t bits = font8x8[ch][y / 2];
+        uint8_t bits = font8x16[ch][y];
+        if (cursor_here && y >= c.start && y <= c.end) bits = 0xFF;
+        uint8_t colour = cursor_here && y >= c.start && y <= c.end ? (attr & 0x0F) : fg;
         uint8_t* p = out + std::size_t(row * cell_h + y) * 640 + col * cell_w;
-        for (int x = 0; x < cell_w; ++x) p[x] = (bits & (0x80 >> x)) ? fg : bg;
+        for (int x = 0; x < cell_w; ++x) p[x] = (bits & (0x80 >> x)) ? colour : bg;
     }
 }
 
@@ -138,7 +229,7 @@ void set_mode(Kind kind, int width, int height, int npages) {
     v.active = v.visual = 0;
     default_palette();
     v.shown_text.clear();
-    v.dirty = Rect{};
+    v.dirty.clear();
     v.full = true;
 }
 
@@ -173,7 +264,7 @@ void touch(int n, int x0, int y0, int x1, int y1) {
     if (x0 > x1) std::swap(x0, x1);
     if (y0 > y1) std::swap(y0, y1);
     Rect r{std::max(x0, 0), std::max(y0, 0), std::min(x1, v.w - 1), std::min(y1, v.h - 1)};
-    grow(v.dirty, r);
+    v.dirty.add(r);
 }
 
 uint8_t* text_cells() { return vid().text.data(); }
@@ -233,14 +324,16 @@ void publish() {
     publish_wanted.store(false, std::memory_order_relaxed);
     Video& v = vid();
     bool graphics = v.kind == Kind::graphics;
-    Rect changed = graphics ? v.dirty : draw_text(v, v.full);
+    Rects text_changed;
+    if (!graphics) text_changed.add(draw_text(v, v.full));
+    const Rects& changed = graphics ? v.dirty : text_changed;
     const uint8_t* src = graphics ? v.pages[v.visual].data() : v.text_pixels.data();
     mouse::Cursor mc = mouse::cursor();
     uint32_t colours[16];
     for (int i = 0; i < 16; ++i) colours[i] = rgb(i);
 
     Shared& s = shared();
-    std::lock_guard<std::mutex> hold(s.lock);
+    std::unique_lock<std::mutex> hold(s.lock);
     Frame& f = s.frame;
     bool any = false;
     std::size_t n = std::size_t(v.w) * v.h;
@@ -252,11 +345,12 @@ void publish() {
         s.full = true;
         any = true;
     } else if (!changed.empty()) {
-        for (int y = changed.y0; y <= changed.y1; ++y) {
-            std::size_t at = std::size_t(y) * v.w + changed.x0;
-            std::memcpy(f.pixels.data() + at, src + at, std::size_t(changed.x1 - changed.x0 + 1));
-        }
-        grow(s.dirty, changed);
+        for (const Rect& r : changed.list)
+            for (int y = r.y0; y <= r.y1; ++y) {
+                std::size_t at = std::size_t(y) * v.w + r.x0;
+                std::memcpy(f.pixels.data() + at, src + at, std::size_t(r.x1 - r.x0 + 1));
+            }
+        if (!s.full) s.dirty.add(changed);
         any = true;
     }
     if (std::memcmp(f.rgb, colours, sizeof colours) != 0) {
@@ -285,9 +379,18 @@ void publish() {
         any = true;
     }
     if (any) ++f.serial;
-    v.dirty = Rect{};
+    uint64_t serial = f.serial;
+    hold.unlock();
+    v.dirty.clear();
     v.full = false;
+    if (serial != last_serial) {
+        last_serial = serial;
+        if (auto fn = listener.load(std::memory_order_acquire)) fn();
+    }
 }
+
+void set_listener(void (*fn)()) { listener.store(fn, std::memory_order_release); }
+uint64_t published() { return last_serial; }
 
 bool take(Frame& out, std::vector<Rect>& changed, bool& full) {
     Shared& s = shared();
@@ -300,13 +403,14 @@ bool take(Frame& out, std::vector<Rect>& changed, bool& full) {
     if (full) {
         out.pixels = f.pixels;
         changed.push_back(Rect{0, 0, f.width - 1, f.height - 1});
-    } else if (!s.dirty.empty()) {
-        const Rect& r = s.dirty;
-        for (int y = r.y0; y <= r.y1; ++y) {
-            std::size_t at = std::size_t(y) * f.width + r.x0;
-            std::memcpy(out.pixels.data() + at, f.pixels.data() + at, std::size_t(r.x1 - r.x0 + 1));
+    } else {
+        for (const Rect& r : s.dirty.list) {
+            for (int y = r.y0; y <= r.y1; ++y) {
+                std::size_t at = std::size_t(y) * f.width + r.x0;
+                std::memcpy(out.pixels.data() + at, f.pixels.data() + at, std::size_t(r.x1 - r.x0 + 1));
+            }
+            changed.push_back(r);
         }
-        changed.push_back(r);
     }
     out.wanted = f.wanted;
     out.graphics = f.graphics;
@@ -322,7 +426,7 @@ bool take(Frame& out, std::vector<Rect>& changed, bool& full) {
     std::memcpy(out.cursor_mask, f.cursor_mask, sizeof out.cursor_mask);
     out.text = f.text;
     out.serial = f.serial;
-    s.dirty = Rect{};
+    s.dirty.clear();
     s.full = false;
     return true;
 }
@@ -335,8 +439,9 @@ void reset() {
     map_segment(text_segment, v.text.data(), text_bytes);
     std::lock_guard<std::mutex> hold(shared().lock);
     shared().frame = Frame{};
-    shared().dirty = Rect{};
+    shared().dirty.clear();
     shared().full = true;
+    last_serial = 0;
 }
 
 }  // namespace pc::video
@@ -346,3 +451,51 @@ void current_rgb(uint32_t out[16]) {
     for (int i = 0; i < 16; ++i) out[i] = video::rgb(i);
 }
 }  // namespace pc
+
+namespace pc::video {
+
+void text_invalidate_cell(int col, int row) {
+    Video& v = vid();
+    if (col < 0 || row < 0 || col >= text_cols || row >= text_rows) return;
+    std::size_t at = (std::size_t(row) * text_cols + col) * 2;
+    // A remembered attribute that cannot match makes the cell differ.
+    if (at + 1 < v.shown_text.size()) v.shown_text[at + 1] = uint8_t(~v.text[at + 1]);
+}
+
+bool text_blink_update() {
+    Video& v = vid();
+    auto frames = std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch()).count() * 70 / 1000000;
+    Blink& b = blink();
+    bool chars = (frames / 32) % 2 == 0, cur = (frames / 16) % 2 == 0;
+    if (chars == b.chars_on && cur == b.cursor_on) return false;
+    bool chars_flip = chars != b.chars_on;
+    b.chars_on = chars;
+    b.cursor_on = cur;
+    if (v.kind != Kind::text) return false;
+    if (chars_flip)
+        for (int i = 0; i < text_cols * text_rows; ++i)
+            if (v.text[std::size_t(i) * 2 + 1] & 0x80) text_invalidate_cell(i % text_cols, i / text_cols);
+    if (v.cursor.shown) text_invalidate_cell(v.cursor.col, v.cursor.row);
+    return true;
+}
+
+const uint8_t* shown_pixels(int& width, int& height) {
+    Video& v = vid();
+    width = v.w;
+    height = v.h;
+    if (v.kind == Kind::graphics) return v.pages[v.visual].data();
+    static std::vector<uint8_t> drawn;
+    drawn.resize(std::size_t(640) * 400);
+    Blink& b = blink();
+    b.forced_on = true;
+    for (int row = 0; row < text_rows; ++row)
+        for (int col = 0; col < text_cols; ++col) {
+            std::size_t at = (std::size_t(row) * text_cols + col) * 2;
+            draw_cell(drawn.data(), col, row, v.text[at], v.text[at + 1]);
+        }
+    b.forced_on = false;
+    return drawn.data();
+}
+
+}  // namespace pc::video

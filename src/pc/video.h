@@ -69,7 +69,24 @@ bool window_wanted();
 // relaxed load otherwise, so drawing calls may use it after every operation.
 void maybe_publish();
 
+// Program thread: `fn` is called after every publish that changed the
+// frame (outside the lock), so a host waiting for a frame can wake. Null: none.
+void set_listener(void (*fn)());
+// Program thread: the serial of the last publish; differs after a publish
+// that changed something, so a host can tell that the program drew.
+uint64_t published();
+
 // Back to power-on (text mode, nothing wanted, nothing published). Tests.
 void reset();
+
+// The picture shown now, as snapshots and checks see it: the visual page in
+// graphics mode, else the text screen drawn (640x400) with blinking
+// characters and the cursor in their "on" phase. Valid until the next call.
+const uint8_t* shown_pixels(int& width, int& height);
+// The cell must be drawn again at the next publish (the cursor moved).
+void text_invalidate_cell(int col, int row);
+// Blink phases from the time: true when they changed since the last call,
+// and the cells they touch are due for drawing again.
+bool text_blink_update();
 
 }  // namespace pc::video

@@ -6,6 +6,7 @@
 //   waitbtn  the toolkit's WaitBtn, following a left press to its release
 // PROBE_DELAY_MS makes it work that long after every input it sees, as a
 // slow machine would. 'q' ends it; 'p' puts the cursor at (100, 100).
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,6 +18,17 @@
 #include "pc/graphics.h"
 
 static int delay_ms = 0;
+
+/* Reports go straight to descriptor 1: printf would also draw them on the
+   PC's screen, over the picture the tests look at. */
+static void report(const char* format, ...) {
+    char line[128];
+    va_list ap;
+    va_start(ap, format);
+    int n = vsnprintf(line, sizeof line, format, ap);
+    va_end(ap);
+    if (n > 0 && write(1, line, (size_t)n) < 0) exit(1);
+}
 
 static void busy(void) {
     if (delay_ms > 0) usleep((useconds_t)delay_ms * 1000);
@@ -43,11 +55,10 @@ static void picture(void) {
 static int key(void) {
     int c = getch();
     if (c == 0) {
-        printf("key 0 %d\n", getch());
+        report("key 0 %d\n", getch());
     } else {
-        printf("key %d\n", c);
+        report("key %d\n", c);
     }
-    fflush(stdout);
     if (c == 'p') {
         union REGS r;
         memset(&r, 0, sizeof r);
@@ -72,8 +83,7 @@ static void events(void) {
             last_x = r.x.cx;
             last_y = r.x.dx;
             last_b = r.x.bx;
-            printf("at %d %d %d\n", last_x, last_y, last_b);
-            fflush(stdout);
+            report("at %d %d %d\n", last_x, last_y, last_b);
             busy();
         }
         for (uint16_t fn = 5; fn <= 6; ++fn)
@@ -82,8 +92,7 @@ static void events(void) {
                 r.x.bx = b;
                 driver(fn, &r);
                 if (r.x.bx == 0) continue;
-                printf("%s %d %d %d\n", fn == 5 ? "press" : "release", b, r.x.cx, r.x.dx);
-                fflush(stdout);
+                report("%s %d %d %d\n", fn == 5 ? "press" : "release", b, r.x.cx, r.x.dx);
                 busy();
             }
     }
@@ -95,8 +104,7 @@ static void blocking(void) {
         union REGS r;
         memset(&r, 0, sizeof r);
         driver(3, &r);
-        printf("at %d %d %d\n", r.x.cx, r.x.dx, r.x.bx);
-        fflush(stdout);
+        report("at %d %d %d\n", r.x.cx, r.x.dx, r.x.bx);
         busy();
     }
 }
@@ -107,15 +115,14 @@ static void waitbtn(void) {
     for (;;) {
         int c = WaitBtn();
         if (Mouse.lefthit) {
-            printf("hit %d %d\n", Mouse.x, Mouse.y);
+            report("hit %d %d\n", Mouse.x, Mouse.y);
             busy();
             while (Mouse.leftdn) ReadMouseDown();
             ReadMouseUp();
-            printf("up %d %d\n", Mouse.x, Mouse.y);
+            report("up %d %d\n", Mouse.x, Mouse.y);
         } else {
-            printf("key %d\n", c);
+            report("key %d\n", c);
         }
-        fflush(stdout);
         busy();
         if (c == 'q') return;
     }

@@ -1,0 +1,3 @@
+/* The smoke test's own settings. */
+#define FRAME_COLOUR YELLOW
+

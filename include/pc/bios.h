@@ -1,0 +1,23 @@
+/* BIOS services of the emulated PC as the C library reaches them. */
+#ifndef PC_BIOS_H
+#define PC_BIOS_H
+
+#include "pc/dos.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Interrupt 16h: cmd 0 waits for a key and returns scan << 8 | character,
+   1 returns it without taking it (0 when none waits), 2 the shift flags;
+   10h, 11h and 12h are the enhanced keyboard's forms of the same. */
+int bioskey(int cmd);
+/* Interrupt 1Ah: cmd 0 returns the ticks since midnight (18.2 a second),
+   cmd 1 sets them to `newtime`. */
+long biostime(int cmd, long newtime);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

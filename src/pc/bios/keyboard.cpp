@@ -1,0 +1,367 @@
+// The keyboard: the controller's queue of key events and its port 60h, the
+// BIOS handler on interrupt 09h that turns scan codes into the keystroke
+// buffer and shift flags, and interrupt 16h that programs read keys through.
+#include <array>
+#include <mutex>
+
+#include "devices.h"
+#include "pc/dos.h"
+#include "pc/machine.h"
+
+namespace pc {
+namespace {
+
+// Make codes of a US keyboard: the character unshifted and shifted.
+struct KeyChars {
+    uint8_t normal, shifted;
+};
+constexpr std::array<KeyChars, 0x3A> us = {{
+    {0, 0},       {27, 27},     {'1', '!'},   {'2', '@'},   {'3', '#'},   {'4', '$'},
+    {'5', '%'},   {'6', '^'},   {'7', '&'},   {'8', '*'},   {'9', '('},   {'0', ')'},
+    {'-', '_'},   {'=', '+'},   {8, 8},       {9, 0},       {'q', 'Q'},   {'w', 'W'},
+    {'e', 'E'},   {'r', 'R'},   {'t', 'T'},   {'y', 'Y'},   {'u', 'U'},   {'i', 'I'},
+    {'o', 'O'},   {'p', 'P'},   {'[', '{'},   {']', '}'},   {13, 13},     {0, 0},
+    {'a', 'A'},   {'s', 'S'},   {'d', 'D'},   {'f', 'F'},   {'g', 'G'},   {'h', 'H'},
+    {'j', 'J'},   {'k', 'K'},   {'l', 'L'},   {';', ':'},   {'\'', '"'},  {'`', '~'},
+    {0, 0},       {'\\', '|'},  {'z', 'Z'},   {'x', 'X'},   {'c', 'C'},   {'v', 'V'},
+    {'b', 'B'},   {'n', 'N'},   {'m', 'M'},   {',', '<'},   {'.', '>'},   {'/', '?'},
+    {0, 0},       {'*', '*'},   {0, 0},       {' ', ' '},
+}};
+
+// The make code of the key that types `c` on a US keyboard, 0 if none.
+uint8_t make_of_char(uint8_t c) {
+    switch (c) {
+    case 0: return 0;
+    case 8: return 0x0E;
+    case 9: return 0x0F;
+    case 13: return 0x1C;
+    case 27: return 0x01;
+    default: break;
+    }
+    for (uint8_t m = 1; m < us.size(); ++m)
+        if (us[m].normal == c || us[m].shifted == c) return m;
+    if (c >= 1 && c <= 26)   // Ctrl+letter
+        for (uint8_t m = 1; m < us.size(); ++m)
+            if (us[m].normal == 'a' + c - 1) return m;
+    return 0;
+}
+
+// The key behind an extended code (character 0): make code and E0 prefix.
+void make_of_scan(uint8_t scan, uint8_t& make, bool& e0) {
+    e0 = false;
+    make = 0;
+    if (scan >= 0x3B && scan <= 0x44) make = scan;                  // F1-F10
+    else if (scan >= 0x47 && scan <= 0x53) {                         // the grey keys
+        make = scan;
+        e0 = scan != 0x4A && scan != 0x4C && scan != 0x4E;
+    } else if (scan == 0x85 || scan == 0x86) make = uint8_t(scan - 0x85 + 0x57);  // F11, F12
+    else if (scan >= 0x54 && scan <= 0x71) make = uint8_t(0x3B + (scan - 0x54) % 10);  // shift/ctrl/alt+F
+    else if (scan >= 0x10 && scan <= 0x32) make = scan;              // Alt+letter
+    else if (scan >= 0x78 && scan <= 0x83) make = uint8_t(scan - 0x76);  // Alt+digit row
+    else {
+        static constexpr uint8_t ctrl[][2] = {{0x73, 0x4B}, {0x74, 0x4D}, {0x75, 0x4F},
+                                              {0x76, 0x51}, {0x77, 0x47}, {0x84, 0x49}};
+        for (auto& p : ctrl)
+            if (p[0] == scan) {
+                make = p[1];
+                e0 = true;
+            }
+    }
+}
+
+struct Event {
+    uint8_t make = 0;
+    bool e0 = false;
+    uint16_t bios = 0;
+    bool down = true;
+};
+
+// Keys on their way to interrupt 09h; filled from any thread.
+struct Controller {
+    std::mutex lock;
+    std::array<Event, 1024> ring{};
+    std::size_t head = 0, count = 0;
+    std::size_t bytes = 0;          // getch bytes of the presses in the ring
+};
+
+Controller& kbc() {
+    static Controller c;
+    return c;
+}
+
+// getch gives an extended key as two bytes, 0 then the scan code.
+std::size_t bytes_of(uint16_t w) { return (w >> 8) != 0 && ((w & 0xFF) == 0 || (w & 0xFF) == 0xE0) ? 2 : 1; }
+
+// The keystroke buffer and what the handler on 09h tracks.
+constexpr std::size_t buffer_keys = 256;
+struct Bios {
+    std::array<uint16_t, buffer_keys> words{};
+    std::size_t head = 0, count = 0;
+    uint8_t port60 = 0;
+    bool e0 = false;
+    Event current;                   // the key being delivered
+    bool have_current = false;
+    FarAddr handler09, handler16;
+};
+
+Bios& kb() {
+    static Bios b;
+    return b;
+}
+
+uint8_t* shift_byte(int n) {
+    return static_cast<uint8_t*>(pc_mk_fp(0x0040, uint16_t(0x17 + n)));
+}
+
+void buffer_push(uint16_t w) {
+    Bios& b = kb();
+    if (b.count == buffer_keys) return;   // full: the key is lost, as on a PC
+    b.words[(b.head + b.count++) % buffer_keys] = w;
+}
+
+void update_shift(uint8_t make, bool e0, bool press) {
+    uint8_t* f = shift_byte(0);
+    uint8_t* g = shift_byte(1);
+    if (!f || !g) return;
+    auto set = [&](uint8_t* p, uint8_t bit, bool on) { *p = uint8_t(on ? *p | bit : *p & ~bit); };
+    switch (make) {
+    case 0x36: set(f, 0x01, press); break;               // right shift
+    case 0x2A: if (!e0) set(f, 0x02, press); break;      // left shift (E0 2A is a fake one)
+    case 0x1D: set(f, 0x04, press); set(g, e0 ? 0 : 0x01, press); break;
+    case 0x38: set(f, 0x08, press); set(g, e0 ? 0 : 0x02, press); break;
+    case 0x46: if (press) *f ^= 0x10; set(g, 0x10, press); break;
+    case 0x45: if (press) *f ^= 0x20; set(g, 0x20, press); break;
+    case 0x3A: if (press) *f ^= 0x40; set(g, 0x40, press); break;
+    case 0x52: if (press && e0) *f ^= 0x80; break;
+    default: break;
+    }
+}
+
+// The word a press makes when no host said (a program feeding 60h itself).
+uint16_t word_of_make(uint8_t make) {
+    if (make >= us.size()) return make >= 0x3B && make <= 0x53 ? uint16_t(make << 8) : 0;
+    uint8_t f = *shift_byte(0);
+    bool shifted = (f & 0x03) != 0;
+    uint8_t c = shifted ? us[make].shifted : us[make].normal;
+    if (f & 0x40) {   // caps lock turns letters only
+        if (c >= 'a' && c <= 'z') c = uint8_t(c - 32);
+        else if (c >= 'A' && c <= 'Z') c = uint8_t(c + 32);
+    }
+    if ((f & 0x04) && us[make].normal >= 'a' && us[make].normal <= 'z') c = uint8_t(us[make].normal - 'a' + 1);
+    if (c == 0 && make != 0x3B) return 0;
+    return uint16_t(make << 8 | c);
+}
+
+// The BIOS's own handler on 09h: reads the scan code from port 60h.
+void keyboard_interrupt(REGS&, SREGS&, void*) {
+    Bios& b = kb();
+    uint8_t code = b.port60;
+    if (code == 0xE0) {
+        b.e0 = true;
+        return;
+    }
+    bool press = !(code & 0x80);
+    uint8_t make = code & 0x7F;
+    bool e0 = b.e0;
+    b.e0 = false;
+    update_shift(make, e0, press);
+    if (!press) return;
+    uint16_t w = 0;
+    if (b.have_current && b.current.make == make && b.current.down) w = b.current.bios;
+    else w = word_of_make(make);
+    if (w) buffer_push(w);
+}
+
+// The standard reads turn the enhanced keyboard's E0 characters into 0.
+uint16_t standard(uint16_t w) {
+    if ((w & 0xFF) == 0xE0 && (w >> 8) != 0) return uint16_t(w & 0xFF00);
+    return w;
+}
+
+void keyboard_services(REGS& r, SREGS&, void*) {
+    bios::used_screen();
+    switch (r.h.ah) {
+    case 0x00:
+    case 0x10:
+        while (!bios::key_waiting()) {
+            poll(Poll::keyboard);
+            irq::window();
+            if (bios::key_waiting()) break;
+            host().wait_key();
+            irq::window();
+        }
+        r.x.ax = r.h.ah == 0x00 ? standard(bios::pop_key()) : bios::pop_key();
+        break;
+    case 0x01:
+    case 0x11:
+        poll(Poll::keyboard);
+        irq::window();
+        if (bios::key_waiting()) {
+            r.x.ax = r.h.ah == 0x01 ? standard(bios::peek_key()) : bios::peek_key();
+            r.x.flags &= uint16_t(~0x40);   // ZF clear: a key waits
+        } else {
+            r.x.ax = 0;
+            r.x.flags |= 0x40;
+        }
+        break;
+    case 0x02: r.h.al = bios::shift_flags(); break;
+    case 0x12: r.x.ax = bios::shift_flags_extended(); break;
+    case 0x05:   // store a keystroke: CH scan, CL character
+        if (kb().count < buffer_keys) {
+            buffer_push(uint16_t(r.h.ch << 8 | r.h.cl));
+            r.h.al = 0;
+        } else {
+            r.h.al = 1;
+        }
+        break;
+    default: break;
+    }
+}
+
+void deliver(const Event& e) {
+    Bios& b = kb();
+    if (e.make == 0) {   // no key behind it: straight into the buffer
+        if (e.down) buffer_push(e.bios);
+        return;
+    }
+    b.current = e;
+    b.have_current = true;
+    if (e.e0) {
+        b.port60 = 0xE0;
+        irq::raise(0x09);
+    }
+    b.port60 = uint8_t(e.make | (e.down ? 0 : 0x80));
+    irq::raise(0x09);
+    b.have_current = false;
+}
+
+}  // namespace
+
+namespace bios {
+
+void queue_key(uint8_t make, bool e0, uint16_t word, bool down) {
+    {
+        Controller& c = kbc();
+        std::lock_guard<std::mutex> hold(c.lock);
+        if (c.count == c.ring.size()) return;
+        c.ring[(c.head + c.count++) % c.ring.size()] = Event{make, e0, word, down};
+        if (down && (word || make == 0)) c.bytes += bytes_of(word);
+    }
+    irq::kick();
+}
+
+void keyboard_service() {
+    Controller& c = kbc();
+    for (;;) {
+        Event e;
+        {
+            std::lock_guard<std::mutex> hold(c.lock);
+            if (c.count == 0) return;
+            e = c.ring[c.head];
+            c.head = (c.head + 1) % c.ring.size();
+            --c.count;
+            if (e.down && (e.bios || e.make == 0)) c.bytes -= bytes_of(e.bios);
+        }
+        deliver(e);
+    }
+}
+
+std::size_t keys_queued_bytes() {
+    std::lock_guard<std::mutex> hold(kbc().lock);
+    return kbc().bytes;
+}
+
+uint16_t port60() { return kb().port60; }
+
+std::size_t buffered_bytes() {
+    Bios& b = kb();
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < b.count; ++i) n += bytes_of(b.words[(b.head + i) % buffer_keys]);
+    return n;
+}
+
+bool key_waiting() { return kb().count > 0; }
+uint16_t peek_key() { return kb().count ? kb().words[kb().head] : 0; }
+uint16_t pop_key() {
+    Bios& b = kb();
+    if (b.count == 0) return 0;
+    uint16_t w = b.words[b.head];
+    b.head = (b.head + 1) % buffer_keys;
+    --b.count;
+    return w;
+}
+
+uint8_t shift_flags() {
+    uint8_t* f = shift_byte(0);
+    return f ? *f : 0;
+}
+
+uint16_t shift_flags_extended() {
+    uint8_t* g = shift_byte(1);
+    return uint16_t((g ? *g : 0) << 8 | shift_flags());
+}
+
+}  // namespace bios
+
+namespace dev {
+void keyboard_install() {
+    Bios& b = kb();
+    b.handler09 = install_code(keyboard_interrupt, nullptr);
+    b.handler16 = install_code(keyboard_services, nullptr);
+    set_vector(0x09, b.handler09);
+    set_vector(0x16, b.handler16);
+}
+
+void keyboard_reset() {
+    {
+        Controller& c = kbc();
+        std::lock_guard<std::mutex> hold(c.lock);
+        c.head = c.count = c.bytes = 0;
+    }
+    Bios& b = kb();
+    FarAddr h09 = b.handler09, h16 = b.handler16;
+    b = Bios{};
+    b.handler09 = h09;
+    b.handler16 = h16;
+    if (uint8_t* f = shift_byte(0)) f[0] = f[1] = 0;
+    console_power_on();
+}
+}  // namespace dev
+
+namespace keyboard {
+void push_char(uint8_t code) {
+    boot();
+    Call in;
+    uint8_t make = make_of_char(code);
+    uint16_t w = uint16_t(make << 8 | code);
+    bios::queue_key(make, false, w, true);
+    if (make) bios::queue_key(make, false, 0, false);
+}
+
+void push_extended(uint8_t scan) {
+    boot();
+    Call in;
+    uint8_t make = 0;
+    bool e0 = false;
+    make_of_scan(scan, make, e0);
+    bios::queue_key(make, e0, uint16_t(scan << 8), true);
+    if (make) bios::queue_key(make, e0, 0, false);
+}
+}  // namespace keyboard
+
+}  // namespace pc
+
+using namespace pc;
+
+extern "C" int bioskey(int cmd) {
+    boot();
+    REGS r{};
+    r.h.ah = uint8_t(cmd);
+    int86(0x16, &r, &r);
+    switch (cmd) {
+    case 0x01:
+    case 0x11: return (r.x.flags & 0x40) ? 0 : r.x.ax;
+    case 0x02: return r.h.al;
+    default: return r.x.ax;
+    }
+}

@@ -1,0 +1,204 @@
+// I/O ports: the keyboard controller's 60h, the system port 61h and the
+// timer's channel 2 behind the speaker (42h, 43h), the interrupt
+// controller's 20h, the VGA's status 3DAh and DAC 3C7h-3C9h. Any other port
+// reads FFh and ignores writes, as an empty bus does.
+#include <time.h>
+
+#include "devices.h"
+#include "pc/dos.h"
+#include "pc/machine.h"
+#include "video.h"
+
+namespace pc {
+
+namespace bios {
+// The speaker module: the gate and data bits of 61h and the divisor of
+// channel 2 decide what it plays.
+void speaker_update(bool gate, bool data, uint16_t divisor);
+}
+
+namespace {
+
+struct Ports {
+    uint8_t port61 = 0;
+    uint16_t divisor = 0;         // channel 2; 0 counts as 65536
+    bool low_next = true;         // lobyte/hibyte access order
+    uint8_t latch_low = 0;
+    int dac_read = 0, dac_write = 0, dac_read_rgb = 0, dac_write_rgb = 0;
+    uint8_t dac_pending[3] = {};
+    bool dac_reading = false;
+};
+
+Ports& ports() {
+    static Ports p;
+    return p;
+}
+
+uint64_t now_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return uint64_t(t.tv_sec) * 1000000000ull + uint64_t(t.tv_nsec);
+}
+
+// 3DAh: bit 3 in vertical retrace, bit 0 whenever the display is not
+// drawing (either retrace). Timing of the VGA's 31.47 kHz lines, 449 of
+// them a frame at 70 Hz in text and 350/400-line modes, 525 at 60 Hz at 480.
+uint8_t input_status() {
+    bool tall = video::kind() == video::Kind::graphics && video::height() >= 480;
+    const uint64_t line_ns = 31778;   // 1 / 31.47 kHz
+    const uint64_t lines = tall ? 525 : 449, visible = tall ? 480 : 400;
+    uint64_t t = now_ns();
+    uint64_t line = (t / line_ns) % lines;
+    // Retrace is held for 30 lines (about 1 ms), so a polling loop cannot miss it.
+    bool vretrace = line >= visible + 12 && line < visible + 42;
+    bool hblank = (t % line_ns) > line_ns * 80 / 100;
+    bool blank = line >= visible || hblank;
+    return uint8_t((vretrace ? 0x08 : 0) | (blank ? 0x01 : 0));
+}
+
+uint8_t read_port(uint16_t port) {
+    Ports& p = ports();
+    switch (port) {
+    case 0x60: return uint8_t(bios::port60());
+    case 0x61: {
+        // Bit 4 toggles with memory refresh every 15 us; bit 5 is channel 2's output.
+        uint64_t t = now_ns();
+        bool refresh = (t / 15085) & 1;
+        uint64_t period = uint64_t(p.divisor ? p.divisor : 65536) * 838;   // ns
+        bool out2 = (p.port61 & 1) && (t % period) < period / 2;
+        return uint8_t((p.port61 & 0x0F) | (refresh ? 0x10 : 0) | (out2 ? 0x20 : 0));
+    }
+    case 0x42: {
+        uint64_t period = uint64_t(p.divisor ? p.divisor : 65536);
+        uint16_t count = uint16_t(period - (now_ns() / 838) % period);
+        uint8_t b = p.low_next ? uint8_t(count) : uint8_t(count >> 8);
+        p.low_next = !p.low_next;
+        return b;
+    }
+    case 0x20: return 0;       // nothing in service
+    case 0x21: return 0;       // no interrupt masked
+    case 0x3DA: case 0x3BA: return input_status();
+    case 0x3C7: return p.dac_reading ? 0x03 : 0x00;
+    case 0x3C8: return uint8_t(p.dac_write);
+    case 0x3C9: {
+        uint8_t rgb[3];
+        video::dac(p.dac_read, rgb[0], rgb[1], rgb[2]);
+        uint8_t v = rgb[p.dac_read_rgb];
+        if (++p.dac_read_rgb == 3) {
+            p.dac_read_rgb = 0;
+            p.dac_read = (p.dac_read + 1) & 255;
+        }
+        return v;
+    }
+    default: return 0xFF;
+    }
+}
+
+void write_port(uint16_t port, uint8_t v) {
+    Ports& p = ports();
+    switch (port) {
+    case 0x61:
+        p.port61 = v;
+        bios::speaker_update(v & 1, v & 2, p.divisor);
+        break;
+    case 0x43:
+        // Channel 2, lobyte then hibyte: the next two writes to 42h load it.
+        if ((v >> 6) == 2) p.low_next = true;
+        break;
+    case 0x42:
+        if (p.low_next) {
+            p.latch_low = v;
+        } else {
+            p.divisor = uint16_t(v << 8 | p.latch_low);
+            bios::speaker_update(p.port61 & 1, p.port61 & 2, p.divisor);
+        }
+        p.low_next = !p.low_next;
+        break;
+    case 0x3C7:
+        p.dac_read = v;
+        p.dac_read_rgb = 0;
+        p.dac_reading = true;
+        break;
+    case 0x3C8:
+        p.dac_write = v;
+        p.dac_write_rgb = 0;
+        p.dac_reading = false;
+        break;
+    case 0x3C9:
+        p.dac_pending[p.dac_write_rgb] = v;
+        if (++p.dac_write_rgb == 3) {
+            video::set_dac(p.dac_write, p.dac_pending[0], p.dac_pending[1], p.dac_pending[2]);
+            p.dac_write_rgb = 0;
+            p.dac_write = (p.dac_write + 1) & 255;
+            video::maybe_publish();
+        }
+        break;
+    default: break;   // 20h end of interrupt and anything else: accepted
+    }
+}
+
+}  // namespace
+
+namespace dev {
+void ports_reset() {
+    ports() = Ports{};
+}
+}  // namespace dev
+
+}  // namespace pc
+
+using namespace pc;
+
+extern "C" {
+
+unsigned char inportb(unsigned port) {
+    boot();
+    Call in;
+    return read_port(uint16_t(port));
+}
+
+void outportb(unsigned port, unsigned char value) {
+    boot();
+    Call in;
+    write_port(uint16_t(port), value);
+}
+
+unsigned inport(unsigned port) {
+    boot();
+    Call in;
+    return unsigned(read_port(uint16_t(port)) | read_port(uint16_t(port + 1)) << 8);
+}
+
+void outport(unsigned port, unsigned value) {
+    boot();
+    Call in;
+    write_port(uint16_t(port), uint8_t(value));
+    write_port(uint16_t(port + 1), uint8_t(value >> 8));
+}
+
+int inp(unsigned port) { return inportb(port); }
+
+// The speaker as programs drive it: channel 2 in square-wave mode, then
+// both low bits of 61h.
+void sound(unsigned frequency) {
+    if (frequency == 0) {
+        nosound();
+        return;
+    }
+    unsigned divisor = 1193182u / frequency;
+    if (divisor > 0xFFFF) divisor = 0;
+    if (divisor == 0 && frequency > 1193182u) divisor = 1;
+    outportb(0x43, 0xB6);
+    outportb(0x42, (unsigned char)(divisor & 0xFF));
+    outportb(0x42, (unsigned char)(divisor >> 8));
+    outportb(0x61, (unsigned char)(inportb(0x61) | 3));
+}
+
+void nosound(void) { outportb(0x61, (unsigned char)(inportb(0x61) & ~3)); }
+
+int outp(unsigned port, int value) {
+    outportb(port, (unsigned char)value);
+    return value & 0xFF;
+}
+
+}  // extern "C"

@@ -1,0 +1,186 @@
+// The speaker: a square wave at channel 2's rate while 61h opens its gate,
+// played through SDL audio (opened on first use, silent without a device)
+// and, with KEWO_AUDIO=FILE.wav, recorded and written as a WAV file at exit.
+#include <SDL.h>
+#include <time.h>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "devices.h"
+#include "pc/machine.h"
+
+namespace pc {
+namespace {
+
+constexpr int rate = 22050;
+constexpr int16_t amplitude = 8000;
+constexpr std::size_t max_events = 1 << 16;
+constexpr uint64_t max_seconds = 600;   // a recording longer than this is cut
+
+struct Change {
+    uint64_t ns = 0;
+    uint32_t hz = 0;
+};
+
+struct Speaker {
+    std::atomic<uint32_t> hz{0};
+    bool audio_tried = false;
+    SDL_AudioDeviceID device = 0;
+    double phase = 0;                     // the audio thread's
+    // Recording, program thread only.
+    std::string path;
+    bool recording = false, path_read = false;
+    std::array<Change, max_events>* changes = nullptr;
+    std::size_t count = 0;
+    uint64_t start_ns = 0;
+};
+
+Speaker& spk() {
+    static Speaker s;
+    return s;
+}
+
+uint64_t now_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return uint64_t(t.tv_sec) * 1000000000ull + uint64_t(t.tv_nsec);
+}
+
+void fill(void*, Uint8* stream, int len) {
+    Speaker& s = spk();
+    auto* out = reinterpret_cast<int16_t*>(stream);
+    uint32_t hz = s.hz.load(std::memory_order_relaxed);
+    for (int i = 0; i < len / 2; ++i) {
+        if (hz == 0 || hz >= uint32_t(rate / 2)) {
+            out[i] = 0;
+            continue;
+        }
+        out[i] = s.phase < 0.5 ? amplitude : int16_t(-amplitude);
+        s.phase += double(hz) / rate;
+        if (s.phase >= 1) s.phase -= 1;
+    }
+}
+
+void open_audio() {
+    Speaker& s = spk();
+    if (s.audio_tried) return;
+    s.audio_tried = true;
+    // Tests and scripted runs are headless: they hear nothing, they record.
+    if (std::strcmp(host().name(), "headless") == 0) return;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want{}, got{};
+    want.freq = rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    want.callback = fill;
+    s.device = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
+    if (s.device) SDL_PauseAudioDevice(s.device, 0);
+}
+
+void put16(std::FILE* f, uint16_t v) {
+    uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+    std::fwrite(b, 1, 2, f);
+}
+void put32(std::FILE* f, uint32_t v) {
+    put16(f, uint16_t(v));
+    put16(f, uint16_t(v >> 16));
+}
+
+// Everything played from the first use until now, silence where nothing did.
+void write_wav() {
+    Speaker& s = spk();
+    if (!s.recording || !s.changes) return;
+    uint64_t end = now_ns();
+    uint64_t ns = end - s.start_ns;
+    if (ns > max_seconds * 1000000000ull) ns = max_seconds * 1000000000ull;
+    uint32_t samples = uint32_t(ns * rate / 1000000000ull);
+    std::FILE* f = std::fopen(s.path.c_str(), "wb");
+    if (!f) {
+        std::fprintf(stderr, "KEWO_AUDIO: cannot write '%s'\n", s.path.c_str());
+        return;
+    }
+    std::fwrite("RIFF", 1, 4, f);
+    put32(f, 36 + samples * 2);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    put32(f, 16);
+    put16(f, 1);          // PCM
+    put16(f, 1);          // mono
+    put32(f, rate);
+    put32(f, rate * 2);
+    put16(f, 2);
+    put16(f, 16);
+    std::fwrite("data", 1, 4, f);
+    put32(f, samples * 2);
+    std::size_t next = 0;
+    uint32_t hz = 0;
+    double phase = 0;
+    std::vector<int16_t> block;
+    block.reserve(4096);
+    for (uint32_t i = 0; i < samples; ++i) {
+        uint64_t t = s.start_ns + uint64_t(i) * 1000000000ull / rate;
+        while (next < s.count && (*s.changes)[next].ns <= t) hz = (*s.changes)[next++].hz;
+        int16_t v = 0;
+        if (hz && hz < uint32_t(rate / 2)) {
+            v = phase < 0.5 ? amplitude : int16_t(-amplitude);
+            phase += double(hz) / rate;
+            if (phase >= 1) phase -= 1;
+        } else {
+            phase = 0;
+        }
+        block.push_back(v);
+        if (block.size() == 4096 || i + 1 == samples) {
+            for (int16_t x : block) put16(f, uint16_t(x));
+            block.clear();
+        }
+    }
+    if (std::fclose(f) != 0) std::fprintf(stderr, "KEWO_AUDIO: cannot write '%s'\n", s.path.c_str());
+    s.recording = false;
+}
+
+extern "C" void write_wav_at_exit() { write_wav(); }
+
+void start_recording() {
+    Speaker& s = spk();
+    if (!s.path_read) {
+        s.path_read = true;
+        if (const char* p = std::getenv("KEWO_AUDIO")) s.path = p;
+        if (!s.path.empty()) std::atexit(write_wav_at_exit);
+    }
+    if (s.path.empty() || s.recording) return;
+    if (!s.changes) s.changes = new std::array<Change, max_events>();
+    s.count = 0;
+    s.start_ns = now_ns();
+    s.recording = true;
+}
+
+}  // namespace
+
+namespace bios {
+void speaker_update(bool gate, bool data, uint16_t divisor) {
+    Speaker& s = spk();
+    uint32_t hz = gate && data ? uint32_t(1193182u / (divisor ? divisor : 65536u)) : 0;
+    if (hz == s.hz.load(std::memory_order_relaxed)) return;
+    if (hz) {
+        open_audio();
+        start_recording();
+    }
+    s.hz.store(hz, std::memory_order_relaxed);
+    if (s.recording && s.count < max_events) (*s.changes)[s.count++] = Change{now_ns(), hz};
+}
+
+void speaker_reset() {
+    Speaker& s = spk();
+    write_wav();
+    s.hz.store(0);
+}
+}  // namespace bios
+
+}  // namespace pc

@@ -1,0 +1,299 @@
+// The video BIOS on interrupt 10h, and the character output it shares with
+// the console and standard output: cells in text mode, glyphs in the ROM
+// font of the mode's height in graphics modes.
+#include <algorithm>
+#include <cstring>
+
+#include "devices.h"
+#include "font.h"
+#include "font16.h"
+#include "pc/machine.h"
+#include "video.h"
+
+namespace pc {
+namespace {
+
+struct State {
+    video::Kind kind = video::Kind::text;
+    int w = 640, h = 400;
+    bool seen = false;
+};
+
+State& st() {
+    static State s;
+    return s;
+}
+
+int font_h() {
+    if (video::kind() == video::Kind::text) return video::cell_h;
+    int h = video::height();
+    return h >= 480 ? 16 : h >= 350 ? 14 : 8;
+}
+
+const uint8_t* glyph(uint8_t ch, int fh) {
+    if (fh == 16) return font8x16[ch];
+    if (fh == 14) return font8x14[ch];
+    return font8x8[ch];
+}
+
+bool text() { return video::kind() == video::Kind::text; }
+
+uint8_t* cell(int col, int row) {
+    return video::text_cells() + (std::size_t(row) * video::text_cols + col) * 2;
+}
+
+// Graphics: one cell's rectangle filled or copied, on the active page.
+void gfx_fill(int l, int t, int r, int b, uint8_t colour) {
+    uint8_t* p = video::active();
+    if (!p) return;
+    int w = video::width(), fh = font_h();
+    for (int y = t * fh; y < (b + 1) * fh && y < video::height(); ++y)
+        std::memset(p + std::size_t(y) * w + l * 8, colour, std::size_t((r - l + 1) * 8));
+    video::touch_active(l * 8, t * fh, (r + 1) * 8 - 1, (b + 1) * fh - 1);
+}
+
+// The mode number the BIOS reports for what video shows.
+uint8_t mode_number() {
+    if (text()) return 0x03;
+    int h = video::height(), w = video::width();
+    if (h >= 480) return 0x12;
+    if (h >= 350) return 0x10;
+    return w >= 640 ? 0x0E : 0x0D;
+}
+
+void set_mode(uint8_t mode) {
+    switch (mode & 0x7F) {
+    case 0x02: case 0x03: case 0x07: video::set_mode(video::Kind::text); break;
+    case 0x0D: video::set_mode(video::Kind::graphics, 320, 200, 4); break;
+    case 0x0E: video::set_mode(video::Kind::graphics, 640, 200, 4); break;
+    case 0x10: video::set_mode(video::Kind::graphics, 640, 350, 2); break;
+    case 0x12: video::set_mode(video::Kind::graphics, 640, 480, 1); break;
+    default: return;   // a mode this adapter does not have
+    }
+    bios::sync_mode();
+    video::publish();
+}
+
+void video_services(REGS& r, SREGS&, void*) {
+    bios::used_screen();
+    bios::sync_mode();
+    int col = 0, row = 0;
+    bios::cursor(col, row);
+    switch (r.h.ah) {
+    case 0x00: set_mode(r.h.al); break;
+    case 0x01: {   // cursor shape: CH start (bit 5 hides), CL end
+        video::TextCursor c = video::text_cursor();
+        c.shown = !(r.h.ch & 0x20);
+        c.start = r.h.ch & 0x1F;
+        c.end = r.h.cl & 0x1F;
+        video::set_text_cursor(c);
+        video::text_invalidate_cell(c.col, c.row);
+        break;
+    }
+    case 0x02: bios::set_cursor(r.h.dl, r.h.dh); break;
+    case 0x03: {
+        video::TextCursor c = video::text_cursor();
+        r.h.dl = uint8_t(col);
+        r.h.dh = uint8_t(row);
+        r.h.ch = uint8_t(c.start | (c.shown ? 0 : 0x20));
+        r.h.cl = uint8_t(c.end);
+        break;
+    }
+    case 0x05:
+        if (!text()) video::set_visual_page(r.h.al);
+        break;
+    case 0x06:
+    case 0x07:
+        bios::scroll(r.h.cl, r.h.ch, r.h.dl, r.h.dh, r.h.al, r.h.ah == 0x06, r.h.bh);
+        break;
+    case 0x08:
+        if (text()) {
+            r.h.al = cell(col, row)[0];
+            r.h.ah = cell(col, row)[1];
+        } else {
+            r.x.ax = 0;
+        }
+        break;
+    case 0x09:
+    case 0x0A:
+        for (int i = 0; i < r.x.cx && col + i < bios::cols(); ++i) {
+            uint8_t attr = r.h.ah == 0x09 || !text() ? r.h.bl : cell(col + i, row)[1];
+            bios::put_cell(col + i, row, r.h.al, attr);
+        }
+        break;
+    case 0x0C: {
+        uint8_t* p = video::page(r.h.bh);
+        if (!p || r.x.cx >= video::width() || r.x.dx >= video::height()) break;
+        uint8_t& px = p[std::size_t(r.x.dx) * video::width() + r.x.cx];
+        px = (r.h.al & 0x80) ? uint8_t((px ^ r.h.al) & 0x0F) : uint8_t(r.h.al & 0x0F);
+        video::touch(r.h.bh, r.x.cx, r.x.dx, r.x.cx, r.x.dx);
+        break;
+    }
+    case 0x0D: {
+        uint8_t* p = video::page(r.h.bh);
+        r.h.al = p && r.x.cx < video::width() && r.x.dx < video::height()
+                     ? p[std::size_t(r.x.dx) * video::width() + r.x.cx]
+                     : 0;
+        break;
+    }
+    case 0x0E: bios::teletype(r.h.al, r.h.bl, text()); break;
+    case 0x0F:
+        r.h.al = mode_number();
+        r.h.ah = uint8_t(bios::cols());
+        r.h.bh = uint8_t(text() ? 0 : video::active_page());
+        break;
+    case 0x10:
+        switch (r.h.al) {
+        case 0x00: video::set_palette_register(r.h.bl, r.h.bh); break;
+        case 0x07: r.h.bh = video::palette_register(r.h.bl); break;
+        case 0x10: video::set_dac(r.x.bx, r.h.dh, r.h.ch, r.h.cl); break;
+        case 0x15: video::dac(r.x.bx, r.h.dh, r.h.ch, r.h.cl); break;
+        default: break;
+        }
+        break;
+    default: break;
+    }
+    video::maybe_publish();
+}
+
+}  // namespace
+
+namespace bios {
+
+void sync_mode() {
+    State& s = st();
+    if (s.seen && s.kind == video::kind() && s.w == video::width() && s.h == video::height()) return;
+    bool was_seen = s.seen;
+    s.seen = true;
+    s.kind = video::kind();
+    s.w = video::width();
+    s.h = video::height();
+    if (was_seen) {
+        video::TextCursor c = video::text_cursor();
+        c.col = c.row = 0;
+        video::set_text_cursor(c);
+        dev::conio_reset();
+    }
+}
+
+int cols() { return text() ? video::text_cols : video::width() / 8; }
+int rows() { return text() ? video::text_rows : video::height() / font_h(); }
+
+void cursor(int& col, int& row) {
+    video::TextCursor c = video::text_cursor();
+    col = std::clamp(c.col, 0, cols() - 1);
+    row = std::clamp(c.row, 0, rows() - 1);
+}
+
+void set_cursor(int col, int row) {
+    video::TextCursor c = video::text_cursor();
+    col = std::clamp(col, 0, cols() - 1);
+    row = std::clamp(row, 0, rows() - 1);
+    if (c.col == col && c.row == row) return;
+    if (text()) video::text_invalidate_cell(c.col, c.row);
+    c.col = col;
+    c.row = row;
+    video::set_text_cursor(c);
+    if (text()) video::text_invalidate_cell(col, row);
+}
+
+void put_cell(int col, int row, uint8_t ch, uint8_t attr) {
+    if (col < 0 || row < 0 || col >= cols() || row >= rows()) return;
+    if (text()) {
+        cell(col, row)[0] = ch;
+        cell(col, row)[1] = attr;
+        return;
+    }
+    uint8_t* p = video::active();
+    if (!p) return;
+    int w = video::width(), fh = font_h();
+    const uint8_t* g = glyph(ch, fh);
+    uint8_t fg = attr & 0x0F;
+    bool x = attr & 0x80;
+    for (int y = 0; y < fh; ++y) {
+        uint8_t* line = p + std::size_t(row * fh + y) * w + col * 8;
+        for (int i = 0; i < 8; ++i) {
+            bool on = g[y] & (0x80 >> i);
+            if (x) {
+                if (on) line[i] = uint8_t((line[i] ^ fg) & 0x0F);
+            } else {
+                line[i] = on ? fg : 0;
+            }
+        }
+    }
+    video::touch_active(col * 8, row * fh, col * 8 + 7, row * fh + fh - 1);
+}
+
+void scroll(int l, int t, int r, int b, int lines, bool up, uint8_t attr) {
+    l = std::max(l, 0);
+    t = std::max(t, 0);
+    r = std::min(r, cols() - 1);
+    b = std::min(b, rows() - 1);
+    if (l > r || t > b) return;
+    int height = b - t + 1;
+    if (lines <= 0 || lines > height) lines = height;
+    if (text()) {
+        std::size_t span = std::size_t(r - l + 1) * 2;
+        for (int i = 0; i < height - lines; ++i) {
+            int dst = up ? t + i : b - i, src = up ? dst + lines : dst - lines;
+            std::memmove(cell(l, dst), cell(l, src), span);
+        }
+        for (int i = 0; i < lines; ++i) {
+            int row = up ? b - i : t + i;
+            for (int c = l; c <= r; ++c) {
+                cell(c, row)[0] = ' ';
+                cell(c, row)[1] = attr;
+            }
+        }
+        return;
+    }
+    uint8_t* p = video::active();
+    if (!p) return;
+    int w = video::width(), fh = font_h();
+    std::size_t span = std::size_t(r - l + 1) * 8;
+    for (int i = 0; i < (height - lines) * fh; ++i) {
+        int dst = up ? t * fh + i : (b + 1) * fh - 1 - i, src = up ? dst + lines * fh : dst - lines * fh;
+        std::memmove(p + std::size_t(dst) * w + l * 8, p + std::size_t(src) * w + l * 8, span);
+    }
+    video::touch_active(l * 8, t * fh, (r + 1) * 8 - 1, (b + 1) * fh - 1);
+    if (up) gfx_fill(l, b - lines + 1, r, b, uint8_t(attr & 0x0F));
+    else gfx_fill(l, t, r, t + lines - 1, uint8_t(attr & 0x0F));
+}
+
+void teletype(uint8_t ch, uint8_t attr, bool keep_attr) {
+    sync_mode();
+    int col = 0, row = 0;
+    cursor(col, row);
+    auto line_feed = [&] {
+        if (row + 1 < rows()) {
+            ++row;
+        } else {
+            uint8_t fill = text() ? (keep_attr ? cell(col, row)[1] : attr) : 0;
+            scroll(0, 0, cols() - 1, rows() - 1, 1, true, fill);
+        }
+    };
+    switch (ch) {
+    case '\r': col = 0; break;
+    case '\n': line_feed(); break;
+    case '\b': if (col > 0) --col; break;
+    case '\a': break;
+    default: {
+        uint8_t a = text() && keep_attr ? cell(col, row)[1] : attr;
+        put_cell(col, row, ch, a);
+        if (++col >= cols()) {
+            col = 0;
+            line_feed();
+        }
+        break;
+    }
+    }
+    set_cursor(col, row);
+}
+
+}  // namespace bios
+
+namespace dev {
+void video_bios_install() { set_vector(0x10, install_code(video_services, nullptr)); }
+}  // namespace dev
+
+}  // namespace pc

@@ -1,0 +1,141 @@
+// The DOS C library's extras next to glibc. The ones a program may well
+// define itself are weak, so that its own definition wins at link time.
+#include <cctype>
+#include <utility>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
+
+#include <dos/alloc.h>
+#include <dos/mem.h>
+#include <dos/stdio.h>
+#include <dos/stdlib.h>
+#include <dos/string.h>
+
+#define KEWO_WEAK __attribute__((weak))
+
+namespace {
+// Digits of `v` in `radix` into buf, a minus sign first when `negative`.
+char* to_text(uint32_t v, bool negative, char* buf, int radix) {
+    if (!buf) return buf;
+    if (radix < 2 || radix > 36) {
+        buf[0] = '\0';
+        return buf;
+    }
+    char digits[33];
+    int n = 0;
+    do {
+        uint32_t d = v % uint32_t(radix);
+        digits[n++] = char(d < 10 ? '0' + d : 'a' + d - 10);
+        v /= uint32_t(radix);
+    } while (v);
+    char* out = buf;
+    if (negative) *out++ = '-';
+    while (n) *out++ = digits[--n];
+    *out = '\0';
+    return buf;
+}
+
+// Signed in radix 10, the bits as they are in any other radix.
+char* signed_text(int32_t v, char* buf, int radix) {
+    bool neg = radix == 10 && v < 0;
+    uint32_t u = neg ? uint32_t(0) - uint32_t(v) : uint32_t(v);
+    return to_text(u, neg, buf, radix);
+}
+
+int lower(int c) { return std::tolower(static_cast<unsigned char>(c)); }
+}  // namespace
+
+extern "C" {
+
+KEWO_WEAK int kewo_dos_random(int n) {
+    if (n < 1) return 0;
+    return int(int64_t(std::rand()) * n / (int64_t(RAND_MAX) + 1));
+}
+
+KEWO_WEAK void kewo_dos_randomize(void) { std::srand(unsigned(std::time(nullptr))); }
+
+// A DOS long is 32 bits: wider values are taken modulo 2^32, so that the
+// 33 characters DOS programs allow are always enough.
+KEWO_WEAK char* itoa(int value, char* buf, int radix) { return signed_text(int32_t(value), buf, radix); }
+KEWO_WEAK char* ltoa(long value, char* buf, int radix) {
+    return signed_text(int32_t(uint32_t(value)), buf, radix);
+}
+KEWO_WEAK char* ultoa(unsigned long value, char* buf, int radix) {
+    return to_text(uint32_t(value), false, buf, radix);
+}
+
+KEWO_WEAK char* strupr(char* s) {
+    for (char* p = s; p && *p; ++p) *p = char(std::toupper(static_cast<unsigned char>(*p)));
+    return s;
+}
+
+KEWO_WEAK char* strlwr(char* s) {
+    for (char* p = s; p && *p; ++p) *p = char(lower(*p));
+    return s;
+}
+
+KEWO_WEAK char* strrev(char* s) {
+    if (!s) return s;
+    for (size_t i = 0, j = std::strlen(s); i + 1 < j; ++i, --j) std::swap(s[i], s[j - 1]);
+    return s;
+}
+
+KEWO_WEAK char* strset(char* s, int c) {
+    for (char* p = s; p && *p; ++p) *p = char(c);
+    return s;
+}
+
+KEWO_WEAK char* strnset(char* s, int c, size_t n) {
+    for (char* p = s; p && *p && n; ++p, --n) *p = char(c);
+    return s;
+}
+
+KEWO_WEAK int strnicmp(const char* a, const char* b, size_t n) {
+    for (; n; ++a, ++b, --n) {
+        int d = lower(*a) - lower(*b);
+        if (d || !*a) return d;
+    }
+    return 0;
+}
+
+KEWO_WEAK int stricmp(const char* a, const char* b) { return strnicmp(a, b, SIZE_MAX); }
+KEWO_WEAK int strcmpi(const char* a, const char* b) { return strnicmp(a, b, SIZE_MAX); }
+KEWO_WEAK int strncmpi(const char* a, const char* b, size_t n) { return strnicmp(a, b, n); }
+
+KEWO_WEAK int memicmp(const void* a, const void* b, size_t n) {
+    auto* x = static_cast<const unsigned char*>(a);
+    auto* y = static_cast<const unsigned char*>(b);
+    for (; n; ++x, ++y, --n)
+        if (int d = lower(*x) - lower(*y)) return d;
+    return 0;
+}
+
+KEWO_WEAK void movmem(const void* src, void* dest, unsigned length) { std::memmove(dest, src, length); }
+KEWO_WEAK void setmem(void* dest, unsigned length, char value) { std::memset(dest, value, length); }
+
+KEWO_WEAK int flushall(void) { return std::fflush(nullptr) == 0 ? 0 : EOF; }
+
+KEWO_WEAK void* farmalloc(unsigned long size) { return std::malloc(size); }
+KEWO_WEAK void* farcalloc(unsigned long count, unsigned long size) { return std::calloc(count, size); }
+KEWO_WEAK void* farrealloc(void* block, unsigned long size) { return std::realloc(block, size); }
+KEWO_WEAK void farfree(void* block) { std::free(block); }
+
+}  // extern "C"
+
+namespace {
+unsigned long available(unsigned long cap) {
+    long pages = sysconf(_SC_AVPHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || size <= 0) return cap;
+    unsigned long bytes = static_cast<unsigned long>(pages) * static_cast<unsigned long>(size);
+    return bytes < cap ? bytes : cap;
+}
+}  // namespace
+
+extern "C" {
+KEWO_WEAK unsigned long coreleft(void) { return available(65520); }
+KEWO_WEAK unsigned long farcoreleft(void) { return available(640ul * 1024); }
+}

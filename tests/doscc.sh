@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# DOS programs built as they stand. doscc.sh MODE SOURCE_DIR BUILD_DIR
+#   cc       kewo-cc of the build tree: the fixtures of tests/doscc (CR LF,
+#            Ctrl+Z, .C names, includes in another case, implicit int, calls
+#            before declarations), also with gcc 14's errors asked for; its
+#            messages; C++; -c; the smoke program run under a script
+#   cmake    the same sources through kewo_add_dos_program (add_subdirectory),
+#            rebuilt after one of their headers changes; an ordinary C program
+#   install  an installed toolkit: its kewo-cc, find_package, pkg-config
+set -euo pipefail
+mode=$1 src=$2 build=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fixtures=$src/tests/doscc
+smoke=$src/examples/classic/smoke/SMOKE.C
+# What gcc 14 makes errors by default, asked for on gcc 12 the same way.
+gcc14="-Werror=implicit-int -Werror=implicit-function-declaration -Werror=int-conversion -Werror=incompatible-pointer-types"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+check_output() {   # PROGRAM: its output must be tests/doscc/expected.txt
+  "$1" > "$work/out.txt" || fail "$1 exited with $?"
+  diff -u "$fixtures/expected.txt" "$work/out.txt" || fail "$1: output differs"
+  echo "$1: output as expected"
+}
+
+run_smoke() {   # PROGRAM: the shapes and the code-page-437 block are on screen
+  cat > "$work/smoke.script" <<'EOF'
+# the bar, the frame, the line, the full block (DBh) and the space after it
+expect 150 125 1
+expect 50 120 14
+expect 175 50 14
+expect 320 300 12
+expect 400 400 15
+expect 407 407 15
+expect 408 403 0
+snap smoke.png
+key Esc
+EOF
+  rm -f "$work/smoke.png"
+  (cd "$work" && KEWO_VIDEO=headless KEWO_SCRIPT="$work/smoke.script" "$1") || fail "$1 under the script: status $?"
+  [ "$(head -c 8 "$work/smoke.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "$1: no snapshot"
+  echo "$1: screen as expected"
+}
+
+case $mode in
+cc)
+  cc=$build/kewo-cc
+  # The fixtures are DOS text, as the program's author left them.
+  grep -q $'\r$' "$fixtures/OLDPROG.C" || fail "OLDPROG.C has no CR LF lines"
+  [ "$(tail -c 1 "$fixtures/OLDPROG.C" | od -An -tx1 | tr -d ' ')" = 1a ] || fail "OLDPROG.C ends without Ctrl+Z"
+  [ -e "$fixtures/mydefs.h" ] && [ ! -e "$fixtures/MYDEFS.H" ] || fail "mydefs.h must exist in lower case only"
+
+  "$cc" "$fixtures/OLDPROG.C" "$fixtures/HELPER.C" -o "$work/oldprog"
+  check_output "$work/oldprog"
+
+  KEWO_CC_EXTRA_FLAGS="$gcc14" "$cc" "$fixtures/OLDPROG.C" "$fixtures/HELPER.C" -o "$work/oldprog14" 2> "$work/err.txt" ||
+    { cat "$work/err.txt"; fail "the old forms stopped the build"; }
+  grep -q 'OLDPROG.C:21:8: warning:.*incompatible-pointer-types' "$work/err.txt" || { cat "$work/err.txt"; fail "no warning on OLDPROG.C line 21"; }
+  check_output "$work/oldprog14"
+  # The same flags stop a plain build, so the one above proves something.
+  if gcc $gcc14 -std=gnu89 -x c -c "$fixtures/HELPER.C" -o "$work/h.o" 2>/dev/null; then
+    fail "gcc accepted HELPER.C with $gcc14"
+  fi
+
+  # Compiled and linked apart; the messages name the user's file and line.
+  (cd "$work" && "$cc" -c "$fixtures/HELPER.C" && [ -f HELPER.o ]) || fail "-c made no HELPER.o"
+  "$cc" "$fixtures/OLDPROG.C" "$work/HELPER.o" -o "$work/oldprog2" 2>/dev/null
+  check_output "$work/oldprog2"
+  if "$cc" "$fixtures/BAD.C" -o "$work/bad" 2> "$work/err.txt"; then fail "BAD.C built"; fi
+  grep -q "^$fixtures/BAD.C:4:13: error:" "$work/err.txt" || { cat "$work/err.txt"; fail "the error does not name BAD.C:4"; }
+
+  "$cc" "$fixtures/OLDCPP.CPP" "$fixtures/HELPER.C" -o "$work/oldcpp" 2>/dev/null
+  [ "$("$work/oldcpp")" = "cpp 21" ] || fail "OLDCPP.CPP printed '$("$work/oldcpp")'"
+
+  # A Makefile's own rules, with kewo-cc as CC and as CXX (make builds .C with CXX).
+  mkdir "$work/mk"
+  cp -r "$fixtures/OLDPROG.C" "$fixtures/HELPER.C" "$fixtures/mydefs.h" "$fixtures/inc" "$work/mk/"
+  # Its dependency files name the user's headers, so a changed header rebuilds.
+  printf 'CFLAGS = -MMD\nCXXFLAGS = -MMD\noldprog: OLDPROG.o HELPER.o\n\t$(CC) $^ -o $@\n-include *.d\n' > "$work/mk/Makefile"
+  make -s -C "$work/mk" CC="$cc" CXX="$cc" 2>/dev/null || fail "make with kewo-cc"
+  check_output "$work/mk/oldprog"
+  grep -q "$work/mk/mydefs.h" "$work/mk/OLDPROG.d" || fail "OLDPROG.d does not name mydefs.h"
+  if grep -q kewo-cc "$work/mk/OLDPROG.d"; then fail "OLDPROG.d names kewo-cc's copies"; fi
+  sleep 1
+  sed -i 's/"mydefs"/"remade"/' "$work/mk/mydefs.h"
+  make -s -C "$work/mk" CC="$cc" CXX="$cc" 2>/dev/null || fail "make again"
+  "$work/mk/oldprog" | grep -q '^name remade' || fail "make did not rebuild after mydefs.h changed"
+
+  # The library's extras give way to a program's own definitions.
+  "$cc" "$fixtures/OWNITOA.C" -o "$work/ownitoa" 2>/dev/null
+  [ "$("$work/ownitoa")" = "mine AB 4" ] || fail "OWNITOA.C printed '$("$work/ownitoa")'"
+
+  "$cc" --help | grep -q '^Usage: kewo-cc' || fail "--help"
+  "$cc" --version | grep -q '^kewo-cc [0-9]' || fail "--version"
+  if "$cc" 2> "$work/err.txt"; then fail "no inputs accepted"; fi
+  grep -q '^kewo-cc: no input files' "$work/err.txt" || fail "no one-line error without inputs"
+
+  "$cc" "$smoke" -o "$work/smoke" 2>/dev/null
+  run_smoke "$work/smoke"
+  ;;
+cmake)
+  # A copy of the fixtures, so one of their headers can change.
+  cp -r "$fixtures" "$work/fx"
+  cmake -S "$fixtures/project" -B "$work/b" -DKEWO_SOURCE_DIR="$src" -DFIXTURES="$work/fx" -DSMOKE="$smoke" \
+    -DCMAKE_C_FLAGS="$gcc14" >/dev/null
+  cmake --build "$work/b" -j 4 >/dev/null 2> "$work/err.txt" || { cat "$work/err.txt"; fail "the DOS build failed"; }
+  check_output "$work/b/oldprog"
+  [ "$("$work/b/oldcpp")" = "cpp 21" ] || fail "oldcpp"
+  "$work/b/ordinary" | grep -q '^glibc random ' || fail "ordinary"
+  run_smoke "$work/b/smoke"
+  # The header is reached as MYDEFS.H; changing mydefs.h rebuilds the program.
+  sleep 1
+  printf '#ifndef MYDEFS_H\r\n#define MYDEFS_H\r\n#define NAME "changed"\r\nint triple();\r\n#endif\r\n\x1a' > "$work/fx/mydefs.h"
+  cmake --build "$work/b" -j 4 >/dev/null 2>&1
+  "$work/b/oldprog" | grep -q '^name changed$' || fail "oldprog was not rebuilt after mydefs.h changed"
+  echo "rebuilt after mydefs.h changed"
+  ;;
+install)
+  cmake --install "$build" --prefix "$work/prefix" >/dev/null
+  p=$work/prefix
+  "$p/bin/kewo-cc" "$fixtures/OLDPROG.C" "$fixtures/HELPER.C" -o "$work/oldprog" 2>/dev/null
+  check_output "$work/oldprog"
+  "$p/bin/kewo-cc" "$smoke" -o "$work/smoke" 2>/dev/null
+  run_smoke "$work/smoke"
+  # A moved installation still finds its pieces.
+  mv "$p" "$work/moved"
+  p=$work/moved
+  "$p/bin/kewo-cc" "$fixtures/OLDPROG.C" "$fixtures/HELPER.C" -o "$work/oldprog3" 2>/dev/null
+  check_output "$work/oldprog3"
+
+  cmake -S "$fixtures/project" -B "$work/b" -DCMAKE_PREFIX_PATH="$p" -DFIXTURES="$fixtures" -DSMOKE="$smoke" >/dev/null
+  cmake --build "$work/b" -j 4 >/dev/null 2> "$work/err.txt" || { cat "$work/err.txt"; fail "the find_package build failed"; }
+  check_output "$work/b/oldprog"
+  "$work/b/ordinary" | grep -q '^glibc random ' || fail "ordinary"
+  run_smoke "$work/b/smoke"
+
+  # A plain Makefile's way: pkg-config for an ordinary build and, for sources
+  # already in Linux text form, the DOS settings.
+  pcdir=$(dirname "$(find "$p" -name kewo.pc)")
+  export PKG_CONFIG_PATH=$pcdir
+  # shellcheck disable=SC2046
+  cc "$src/examples/hello/hello.c" $(pkg-config --cflags --libs kewo) -o "$work/hello"
+  printf 'click 70 105\n' > "$work/quit.script"
+  KEWO_VIDEO=headless KEWO_SCRIPT="$work/quit.script" "$work/hello" || fail "hello from pkg-config: status $?"
+  printf '#include <stdio.h>\n#include <stdlib.h>\nmain() { char b[40]; puts(itoa(-42, b, 10)); return random(1); }\n' > "$work/plain.c"
+  # shellcheck disable=SC2046
+  cc $(pkg-config --variable=dos_cflags kewo) "$work/plain.c" $(pkg-config --cflags --libs kewo) -o "$work/plain" 2>/dev/null
+  [ "$("$work/plain")" = "-42" ] || fail "dos_cflags build printed '$("$work/plain")'"
+  echo "pkg-config builds run"
+  ;;
+*)
+  fail "unknown mode $mode"
+  ;;
+esac

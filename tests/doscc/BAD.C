@@ -1,0 +1,7 @@
+/* Fails on line 4. */
+main()
+{
+    int x = ;
+    return x;
+}
+

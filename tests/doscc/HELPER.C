@@ -1,0 +1,6 @@
+/* The other half of OLDPROG.C. */
+triple(n)
+{
+    return n * 3;
+}
+

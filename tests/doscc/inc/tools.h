@@ -1,0 +1,2 @@
+#include "..\MYDEFS.H"
+#define TOOL_VALUE 42

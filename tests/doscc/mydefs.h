@@ -1,0 +1,6 @@
+#ifndef MYDEFS_H
+#define MYDEFS_H
+#define NAME "mydefs"
+int triple();
+#endif
+
