@@ -110,6 +110,44 @@ bool in_sweep(const Ellipse& e, const Sweep& s, i64 x, i64 y) {
     return s.in(px, py);
 }
 
+// The runs of columns [x0, x1] of row y that lie in the sweep, in order, to
+// `emit(l, r)`. Along a row each of the sweep's two edges changes the answer
+// at most once, where its line crosses the row: pixels within 2 of those
+// crossings (and of the centre) are tested one by one, and each stretch
+// between by one test, so a row costs a few tests however long it is.
+template <class Emit>
+void sweep_runs(const Ellipse& e, const Sweep& s, i64 y, i64 x0, i64 x1, Emit emit) {
+    if (x0 > x1) return;
+    if (s.full) return emit(x0, x1);
+    i64 cuts[3];
+    int n = 0;
+    const double py = double(e.cy - y) / double(std::max<i64>(e.ry, 1));
+    auto cross = [&](double dx, double dy) {
+        if (std::fabs(dy) < 1e-9) return;
+        double x = double(e.cx) + dx * py / dy * double(std::max<i64>(e.rx, 1));
+        if (x >= double(x0) - 3 && x <= double(x1) + 3) cuts[n++] = i64(std::floor(x));
+    };
+    cross(s.ax, s.ay);
+    cross(s.bx, s.by);
+    cuts[n++] = e.cx;
+    std::sort(cuts, cuts + n);
+    i64 run = -1, x = x0;
+    // The stretch from column a on is inside or not.
+    auto take = [&](i64 a, bool inside) {
+        if (inside && run < 0) run = a;
+        if (!inside && run >= 0) emit(run, a - 1), run = -1;
+    };
+    for (int i = 0; i < n && x <= x1; ++i) {
+        i64 near0 = std::max(x, cuts[i] - 2), near1 = std::min(x1, cuts[i] + 2);
+        if (near0 > near1) continue;
+        if (x < near0) take(x, in_sweep(e, s, x + (near0 - 1 - x) / 2, y));
+        for (i64 p = near0; p <= near1; ++p) take(p, in_sweep(e, s, p, y));
+        x = near1 + 1;
+    }
+    if (x <= x1) take(x, in_sweep(e, s, x + (x1 - x) / 2, y));
+    if (run >= 0) emit(run, x1);
+}
+
 // The outline's pixel nearest the point at angle `deg`, as an offset from the centre.
 void end_point(const Ellipse& e, int deg, i64& ox, i64& oy) {
     double t = (((long long)deg % 360 + 360) % 360) * M_PI / 180.0;
@@ -138,12 +176,7 @@ void outline(const Clip& c, const Ellipse& e, const Sweep& s, uint8_t colour, Bo
         auto side = [&](i64 x0, i64 x1) {
             x0 = std::max(x0, c.x0), x1 = std::min(x1, c.x1);
             if (x0 > x1) return;
-            if (s.full) {
-                span(c, y, x0, x1, colour);
-            } else {
-                for (i64 x = x0; x <= x1; ++x)
-                    if (in_sweep(e, s, x, y)) plot(c, x, y, colour);
-            }
+            sweep_runs(e, s, y, x0, x1, [&](i64 l, i64 r) { span(c, y, l, r, colour); });
         };
         if (a == 0) side(e.cx - b, e.cx + b);
         else side(e.cx - b, e.cx - a), side(e.cx + a, e.cx + b);
@@ -182,17 +215,7 @@ void fill_inside(const Ellipse& e, const Sweep& s, Box& box) {
     for (i64 y = ylo; y <= yhi; ++y) {
         i64 k = y < e.cy ? e.cy - y : y - e.cy, b = e.w(k);
         i64 x0 = std::max(c.x0, e.cx - b), x1 = std::min(c.x1, e.cx + b);
-        if (s.full) {
-            pattern_span(c, y, x0, x1);
-            continue;
-        }
-        // Runs of pixels inside the sweep.
-        i64 run = -1;
-        for (i64 x = x0; x <= x1 + 1; ++x) {
-            bool inside = x <= x1 && in_sweep(e, s, x, y);
-            if (inside && run < 0) run = x;
-            if (!inside && run >= 0) pattern_span(c, y, run, x - 1), run = -1;
-        }
+        sweep_runs(e, s, y, x0, x1, [&](i64 l, i64 r) { pattern_span(c, y, l, r); });
     }
     box.add(e.cx - e.rx, e.cy - e.ry, e.cx + e.rx, e.cy + e.ry);
 }
