@@ -166,16 +166,42 @@ void end_point(const Ellipse& e, int deg, i64& ox, i64& oy) {
     }
 }
 
+// The half-widths w(k) of the rows ylo..yhi (and of the row beyond each),
+// worked out once: the halves above and below the centre share them.
+struct Widths {
+    i64 k0 = 0;
+    std::vector<i64>& v;
+    Widths(const Ellipse& e, i64 ylo, i64 yhi) : v(st().widths) {
+        v.clear();
+        if (ylo > yhi) return;
+        i64 ka = ylo < e.cy ? e.cy - ylo : ylo - e.cy, kb = yhi < e.cy ? e.cy - yhi : yhi - e.cy;
+        k0 = ylo <= e.cy && e.cy <= yhi ? 0 : std::min(ka, kb);
+        for (i64 k = k0, k1 = std::max(ka, kb) + 1; k <= k1; ++k) v.push_back(e.w(k));
+    }
+    i64 w(i64 k) const { return v[std::size_t(k - k0)]; }
+    void row(i64 k, i64& a, i64& b) const {
+        b = w(k);
+        a = std::min(b, w(k + 1) + 1);
+    }
+};
+
 // Draws the outline in `colour`, only where the sweep holds (plus both ends).
 void outline(const Clip& c, const Ellipse& e, const Sweep& s, uint8_t colour, Box& box) {
     if (e.rx < 0 || e.ry < 0) return;
     i64 ylo = std::max(c.y0, e.cy - e.ry), yhi = std::min(c.y1, e.cy + e.ry);
+    const Widths ws(e, ylo, yhi);
+    uint8_t* page = fb();
+    const std::size_t w = std::size_t(st().w);
     for (i64 y = ylo; y <= yhi; ++y) {
         i64 k = y < e.cy ? e.cy - y : y - e.cy, a, b;
-        e.row(k, a, b);
+        ws.row(k, a, b);
         auto side = [&](i64 x0, i64 x1) {
             x0 = std::max(x0, c.x0), x1 = std::min(x1, c.x1);
             if (x0 > x1) return;
+            if (s.full) {
+                std::memset(page + std::size_t(y) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
+                return;
+            }
             sweep_runs(e, s, y, x0, x1, [&](i64 l, i64 r) { span(c, y, l, r, colour); });
         };
         if (a == 0) side(e.cx - b, e.cx + b);
@@ -212,8 +238,9 @@ void draw_arc(i64 cx, i64 cy, int stangle, int endangle, i64 rx, i64 ry, Box& bo
 void fill_inside(const Ellipse& e, const Sweep& s, Box& box) {
     Clip c = clip();
     i64 ylo = std::max(c.y0, e.cy - e.ry), yhi = std::min(c.y1, e.cy + e.ry);
+    const Widths ws(e, ylo, yhi);
     for (i64 y = ylo; y <= yhi; ++y) {
-        i64 k = y < e.cy ? e.cy - y : y - e.cy, b = e.w(k);
+        i64 k = y < e.cy ? e.cy - y : y - e.cy, b = ws.w(k);
         i64 x0 = std::max(c.x0, e.cx - b), x1 = std::min(c.x1, e.cx + b);
         sweep_runs(e, s, y, x0, x1, [&](i64 l, i64 r) { pattern_span(c, y, l, r); });
     }
