@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <type_traits>
 
 #include "bgi_canvas.h"
 #include "child.h"
@@ -17,6 +18,27 @@ namespace {
 
 using namespace bgitest;
 namespace fs = std::filesystem;
+
+// The functions programs hand their own variables to take them as int, the
+// way they were declared: a 16-bit type here would compile (with a warning,
+// in a DOS build) and then write the wrong bytes.
+template <class Want, class Got>
+constexpr bool same(Got) { return std::is_same_v<Want, Got>; }
+static_assert(same<void (*)(int*, int*, const char*)>(static_cast<void (*)(int*, int*, const char*)>(initgraph)));
+static_assert(same<void (*)(int*, int*)>(detectgraph));
+static_assert(same<void (*)(int, int*, int*)>(getmoderange));
+static_assert(same<void (*)(int*, int*)>(getaspectratio));
+static_assert(same<void (*)(arccoordstype*)>(getarccoords));
+static_assert(same<void (*)(linesettingstype*)>(getlinesettings));
+static_assert(same<void (*)(viewporttype*)>(getviewsettings));
+static_assert(same<void (*)(fillsettingstype*)>(getfillsettings));
+static_assert(same<void (*)(textsettingstype*)>(gettextsettings));
+static_assert(same<void (*)(palettetype*)>(getpalette));
+static_assert(same<void (*)(int, const int*)>(drawpoly) && same<void (*)(int, const int*)>(fillpoly));
+static_assert(same<void (*)(int, int, int, int, void*)>(getimage));
+static_assert(same<void (*)(int, int, const void*, int)>(putimage));
+static_assert(sizeof(arccoordstype) == 6 * sizeof(int) && sizeof(viewporttype) == 5 * sizeof(int) &&
+              sizeof(pointtype) == 2 * sizeof(int));
 
 std::string self_path() { return fs::read_symlink("/proc/self/exe").string(); }
 
