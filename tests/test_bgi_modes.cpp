@@ -125,7 +125,7 @@ TEST(BgiModes, EgaAdapterInChild) {
 TEST(BgiModes, ErrorTextsAndResults) {
     const int codes[] = {grOk, grNoInitGraph, grNotDetected, grFileNotFound, grInvalidDriver, grNoLoadMem,
                          grNoScanMem, grNoFloodMem, grFontNotFound, grNoFontMem, grInvalidMode, grError,
-                         grIOerror, grInvalidFont, grInvalidFontNum, grInvalidVersion};
+                         grIOerror, grInvalidFont, grInvalidFontNum, grInvalidDeviceNum, grInvalidVersion};
     std::set<std::string> texts;
     for (int c : codes) {
         const char* t = grapherrormsg(c);
