@@ -15,7 +15,11 @@ namespace {
 constexpr i64 too_large = 0xFFFF;  // the 16-bit limit: sizes from here on are refused
 
 i64 plane_bytes(i64 w) { return (w + 7) / 8; }
-i64 bytes_for(i64 w, i64 h) { return 4 + 4 * plane_bytes(w) * h; }
+i64 bytes_for(i64 w, i64 h) {
+    // A side its 16-bit word cannot hold never fits, and would overflow below.
+    if (w > too_large + 1 || h > too_large + 1) return too_large;
+    return 4 + 4 * plane_bytes(w) * h;
+}
 
 uint16_t word(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 void set_word(uint8_t* p, i64 v) {
