@@ -1,6 +1,7 @@
 // The graphics library's drawing families on the headless host, each against
 // a memset of as many bytes as the operation's pixels: lines, circles, fills,
 // the seed fill, putimage and text.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

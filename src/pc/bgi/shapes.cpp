@@ -356,8 +356,15 @@ void pattern_span(const Clip& c, i64 y, i64 x0, i64 x1) {
         span(c, y, x0, x1, bits ? s.fill_colour : 0);
         return;
     }
+    // The cell's row as eight pixels, copied eight at a time where the
+    // screen's cells line up.
+    uint8_t eight[8];
+    for (int j = 0; j < 8; ++j) eight[j] = (bits & (0x80 >> j)) ? s.fill_colour : 0;
     uint8_t* row = fb() + std::size_t(y) * s.w;
-    for (i64 x = x0; x <= x1; ++x) row[x] = (bits & (0x80 >> (x & 7))) ? s.fill_colour : 0;
+    i64 x = x0;
+    for (; x <= x1 && (x & 7); ++x) row[x] = eight[x & 7];
+    for (; x + 7 <= x1; x += 8) std::memcpy(row + x, eight, 8);
+    for (; x <= x1; ++x) row[x] = eight[x & 7];
 }
 
 void pattern_rect(const Clip& c, i64 l, i64 t, i64 r, i64 b) {
