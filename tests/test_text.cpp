@@ -3,9 +3,15 @@
 // output written where DOS would put it, in text and graphics modes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -282,6 +288,73 @@ TEST_F(Text, InitgraphAndClosegraphLeaveTheTextScreenUsable) {
     cprintf("T");
     EXPECT_EQ(row_text(0, 0, 1), "T");
     EXPECT_EQ(attr_at(0, 0), 0x0F);
+}
+
+
+// Standard input: typed on the PC with echo once the program uses the
+// screen and standard input is a terminal; redirected input as it stands.
+struct Input {
+    const char* what;
+    bool terminal;       // a pseudo-terminal on descriptor 0, else a file
+    bool plain;          // the program never touches the PC before reading
+    const char* script;  // keys for the PC, or nullptr
+    const char* feed;    // what the terminal or the file holds
+    int status;
+    const char* out, *err;
+};
+
+TEST(TextInput, EchoRuleForStandardInput) {
+    const Input cases[] = {
+        {"terminal, typed on the PC with a correction", true, false,
+         "type \"Bx\"\nkey Backspace\ntype \"ob 42\"\nkey Enter\n", "", 0, "Name? got Bob 42\n",
+         "Name? Bob 42|got Bob 42|"},
+        {"Ctrl+Z alone ends the input", true, false, "key Ctrl+Z\nkey Enter\n", "", 1, "Name? no input\n",
+         ""},
+        {"terminal, but no use of the PC yet: the terminal is read", true, true, nullptr, "Cy 3\n", 0,
+         "Name? got Cy 3\n", ""},
+        {"redirected: read as it stands, no echo", false, false, nullptr, "Ann 7\n", 0,
+         "Name? got Ann 7\n", "Name? got Ann 7||"},
+    };
+    const std::string program = std::string(KEWO_TEST_BINARY_DIR) + "/tests/programs/read_line";
+    for (const Input& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dir = ::testing::TempDir();
+        std::string script = dir + "kewo-read-line-" + std::to_string(getpid()) + ".script";
+        std::string file = dir + "kewo-read-line-" + std::to_string(getpid()) + ".in";
+        std::ofstream(script) << (c.script ? c.script : "");
+        std::ofstream(file) << c.feed;
+        int master = -1, in = -1;
+        if (c.terminal) {
+            master = posix_openpt(O_RDWR | O_NOCTTY);
+            if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || !ptsname(master))
+                GTEST_SKIP() << "no pseudo-terminal: " << std::strerror(errno);
+            in = open(ptsname(master), O_RDWR | O_NOCTTY);
+            ASSERT_GE(in, 0);
+            ASSERT_EQ(write(master, c.feed, std::strlen(c.feed)), ssize_t(std::strlen(c.feed)));
+        } else {
+            in = open(file.c_str(), O_RDONLY);
+            ASSERT_GE(in, 0);
+        }
+        // Built before the fork: the child only execs.
+        std::string e1 = "KEWO_VIDEO=headless", e2 = "KEWO_SCRIPT=" + script;
+        std::vector<char*> env{e1.data()};
+        if (c.script) env.push_back(e2.data());
+        env.push_back(nullptr);
+        std::string arg0 = program, arg1 = "plain";
+        char* argv[] = {arg0.data(), c.plain ? arg1.data() : nullptr, nullptr};
+        kewotest::ChildResult r = kewotest::run_child([&] {
+            dup2(in, 0);
+            execve(argv[0], argv, env.data());
+            _exit(127);
+        });
+        close(in);
+        if (master >= 0) close(master);
+        std::remove(script.c_str());
+        std::remove(file.c_str());
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
 }
 
 }  // namespace
