@@ -24,6 +24,7 @@
 #include "pc/graphics.h"
 #include "pc/machine.h"
 #include "pc/video.h"
+#include "png_rgb.h"
 
 namespace {
 
@@ -237,6 +238,7 @@ TEST_F(Text, StandardOutputStillReachesTheDescriptors) {
         std::printf("to out\n");
         std::fprintf(stderr, "to err\n");
         std::fflush(stdout);
+        if (pc::video::window_wanted()) _exit(4);   // standard output alone opens no window
         // What it wrote is also on the screen, in the first two rows.
         if (row_text(0, 0, 6) != "to out" || row_text(1, 0, 6) != "to err") _exit(5);
     });
@@ -290,6 +292,24 @@ TEST_F(Text, InitgraphAndClosegraphLeaveTheTextScreenUsable) {
     EXPECT_EQ(attr_at(0, 0), 0x0F);
 }
 
+
+// Snapshots (scripts' snap, Print Screen) take the text screen as shown.
+TEST_F(Text, SnapshotOfTheTextScreen) {
+    cells()[(3 * 80 + 4) * 2] = 0xDB;   // a full block
+    cells()[(3 * 80 + 4) * 2 + 1] = 0x9C;   // light red, blinking: shown on
+    gotoxy(10, 6);                          // the cursor at (9, 5), lines 14 and 15
+    std::string path = ::testing::TempDir() + "kewo-text-" + std::to_string(getpid()) + ".png";
+    ASSERT_TRUE(pc::save_png(path, true));
+    int w = 0, h = 0;
+    std::vector<uint32_t> px = kewotest::read_png_rgb(path, w, h);
+    std::remove(path.c_str());
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 400);
+    auto at = [&](int x, int y) { return px[std::size_t(y) * 640 + x]; };
+    EXPECT_EQ(at(4 * 8 + 3, 3 * 16 + 8), 0xFF5555u);
+    EXPECT_EQ(at(9 * 8 + 3, 5 * 16 + 15), 0xAAAAAAu) << "the cursor";
+    EXPECT_EQ(at(9 * 8 + 3, 5 * 16 + 12), 0x000000u);
+}
 
 // Standard input: typed on the PC with echo once the program uses the
 // screen and standard input is a terminal; redirected input as it stands.
