@@ -233,6 +233,10 @@ TEST_F(Machine, RetraceBitFollowsTheRefreshRate) {
     ASSERT_EQ(graphresult(), grOk);
     EXPECT_NEAR(retrace_period_ms(std::chrono::milliseconds(400)), 1000.0 / 60, 1.0) << "640 x 480";
     closegraph();
+    // A window on a display of another rate: the bit follows the display.
+    pc::display_refresh(50);
+    EXPECT_NEAR(retrace_period_ms(std::chrono::milliseconds(400)), 1000.0 / 50, 1.0) << "50 Hz display";
+    pc::display_refresh(0);
 }
 
 TEST_F(Machine, PortsTable) {
@@ -263,6 +267,27 @@ TEST_F(Machine, PortsTable) {
     // 61h: the low bits read back as written.
     outportb(0x61, 0x0C);
     EXPECT_EQ(inportb(0x61) & 0x0F, 0x0C);
+}
+
+// A program saves and chains to the BIOS and DOS vectors; every one of them
+// gives something callable, except the tables behind 1Dh-1Fh.
+TEST_F(Machine, BiosAndDosVectorsCanBeChainedTo) {
+    for (int n = 0; n <= 0x2F; ++n) {
+        void (*f)(void) = getvect(n);
+        if (n >= 0x1D && n <= 0x1F) {
+            EXPECT_EQ(f, nullptr) << std::hex << n;
+            continue;
+        }
+        ASSERT_NE(f, nullptr) << std::hex << n;
+        if (n == 0x05 || n == 0x1B || n == 0x23 || n == 0x24 || n == 0x28 || n == 0x2F) f();
+    }
+    union REGS r{};
+    r.x.ax = 0x1234;
+    r.x.bx = 0x5678;
+    int86(0x1B, &r, &r);
+    EXPECT_EQ(r.x.ax, 0x1234) << "nothing there changes the registers";
+    EXPECT_EQ(r.x.bx, 0x5678);
+    EXPECT_EQ(getvect(0x60), nullptr) << "the user vectors stay empty";
 }
 
 // A program's own keyboard handler: what port 60h gave it at each call.

@@ -213,6 +213,10 @@ bool queued();
 }  // namespace input
 
 // ---------------------------------------------------------------- hosts
+// Any thread: the rate the window's display refreshes at, which the vertical
+// retrace bit of port 3DAh then follows; 0: the VGA's own (70 Hz, 60 at 480 lines).
+void display_refresh(int hz);
+
 enum class Poll {
     keyboard,  // kbhit or getch
     mouse,     // a driver read: functions 3, 5, 6

@@ -264,7 +264,7 @@ std::string where(const Runner& r, const Step& s) {
 void check_pixel(const Runner& r, const Step& s) {
     std::vector<uint8_t> px;
     int w = 0, h = 0;
-    shown_screen(px, w, h, true);
+    shown_screen(px, w, h, false);   // under the mouse cursor
     std::string at = "expect " + std::to_string(s.x) + " " + std::to_string(s.y) + ": ";
     if (s.x >= w || s.y >= h) {
         std::fprintf(stderr, "%s%soutside the %dx%d screen, expected colour %d\n",
