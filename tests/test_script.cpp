@@ -118,6 +118,8 @@ TEST(ScriptParse, MalformedLinesNameTheLineAndWhatWasExpected) {
         {"key Hyper", "unknown key 'Hyper'"},
         {"key Ctrl+1", "unknown key 'Ctrl+1'"},
         {"key a b", "expected 'key NAME'"},
+        {"hold", "expected 'hold NAME'"},
+        {"release Hyper", "unknown key 'Hyper'"},
         {"type abc", "expected 'type \"TEXT\"'"},
         {"type \"abc", "the closing quote is missing"},
         {"type \"abc\" d", "nothing may follow"},

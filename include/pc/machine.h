@@ -182,7 +182,12 @@ void publish();
 namespace keyboard {
 void push_char(uint8_t code);        // a character, Enter 13, Esc 27, ...
 void push_extended(uint8_t scan);    // 0 then the scan code
+// The same key's press alone (down) or its release alone: a key held.
+void hold(uint8_t code, bool extended, bool down);
 std::size_t waiting();               // bytes getch would still return
+// A handler of the program's own is on 09h: it takes keys from port 60h.
+bool own_handler();
+bool undelivered();                  // key events interrupt 09h has not yet had
 void clear();
 }  // namespace keyboard
 
@@ -221,6 +226,7 @@ enum class Poll {
     keyboard,  // kbhit or getch
     mouse,     // a driver read: functions 3, 5, 6
     driver,    // any other driver request
+    rest,      // delay or sleep: the program rests a while
 };
 
 // What carries the PC: a window for people or a headless host. The PC calls

@@ -16,6 +16,7 @@ public:
     void close() override {}
     void poll(Poll kind) override {
         bool fed = script::on_poll(kind);
+        if (kind == Poll::rest) return;   // delay keeps its own time
         if (idler_.rest(!fed)) usleep(1000);
     }
     void wait_key() override {

@@ -48,6 +48,7 @@ public:
     static constexpr int polls = 8;
     static constexpr auto span = std::chrono::milliseconds(2);
     static constexpr auto window = std::chrono::milliseconds(100);
+    static constexpr auto bare_loop = std::chrono::microseconds(5);
 
     // At a poll's start: how long to rest (zero: not at all).
     Clock::duration next(Clock::time_point now, bool nothing_new) {
@@ -69,8 +70,10 @@ public:
         if (rest_ == Clock::duration::zero()) {
             auto looked = now - since_;
             if (run_ < polls || looked < span) return rest_;
-            // More than half its time computing: the program is busy, not waiting.
-            if (outside_ * 2 > looked) {
+            // More than half its time computing: the program is busy, not
+            // waiting. A bare `while (!kbhit());` spends a few microseconds
+            // between looks: that is looking, not computing.
+            if (outside_ * 2 > looked && outside_ > run_ * bare_loop) {
                 run_ = 0;
                 return rest_;
             }

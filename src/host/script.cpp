@@ -35,6 +35,9 @@ struct Looks {
     int keyboard_run = 0;
     // Mouse reads in a row with nothing unread, no keyboard look between.
     int mouse_run = 0;
+    // Rests (delay, sleep) in a row with every key taken, while a handler of
+    // the program's own is on 09h.
+    int rest_run = 0;
 };
 
 struct Runner {
@@ -159,13 +162,13 @@ std::string parse_line(const std::string& raw, int line, std::vector<Step>& out)
         out.push_back(s);
         s.kind = Step::Kind::up;  // the release follows once the press was read
         out.push_back(s);
-    } else if (op == "key") {
-        if (!args(1, 1)) return "expected 'key NAME'";
+    } else if (op == "key" || op == "hold" || op == "release") {
+        if (!args(1, 1)) return "expected '" + w[0] + " NAME'";
         if (!key_by_name(w[1], s.key))
             return "unknown key '" + w[1] +
                    "' (expected one character, Enter, Esc, Tab, Backspace, Space, an arrow, Home, "
                    "End, PgUp, PgDn, Insert, Delete, F1-F12 or Ctrl+A-Ctrl+Z)";
-        s.kind = Step::Kind::key;
+        s.kind = op == "key" ? Step::Kind::key : op == "hold" ? Step::Kind::hold : Step::Kind::release;
         out.push_back(s);
     } else if (op == "type") {
         std::size_t at = raw.find_first_not_of(blanks);
@@ -204,7 +207,7 @@ std::string parse_line(const std::string& raw, int line, std::vector<Step>& out)
         out.push_back(s);
     } else {
         return "unknown step '" + w[0] +
-               "' (expected move, down, up, click, key, type, wait, snap, expect or close)";
+               "' (expected move, down, up, click, key, hold, release, type, wait, snap, expect or close)";
     }
     return {};
 }
@@ -218,6 +221,8 @@ bool gives_input(const Step& s) {
     case Step::Kind::up:
     case Step::Kind::press:
     case Step::Kind::key:
+    case Step::Kind::hold:
+    case Step::Kind::release:
     case Step::Kind::close: return true;
     default: return false;
     }
@@ -233,10 +238,22 @@ bool gives_input(const Step& s) {
 //   just before WaitBtn empties the keyboard, where a key would be lost;
 // - a run of keyboard looks alone (kbhit spinning) or of mouse reads alone;
 //   such a loop leaves the other kind's input for later.
+// - with a handler of the program's own on 09h, two rests (delay) in a row
+//   after the handler took every key: a game loop that reads the port.
 // Any other shape waits: the step is not given early.
 bool due(Looks& l, Poll kind, bool blocked_on_key) {
-    bool key_waiting = keyboard::waiting() > 0;
     bool mouse_waiting = mouse::unread();
+    if (kind == Poll::rest) {
+        // Other programs' rests count for nothing; a game's own handler
+        // takes its keys from the port, whatever it leaves in the buffer.
+        if (!keyboard::own_handler()) return false;
+        if (keyboard::undelivered() || mouse_waiting) {
+            l.rest_run = 0;
+            return false;
+        }
+        return ++l.rest_run >= 2;
+    }
+    bool key_waiting = keyboard::waiting() > 0;
     if (blocked_on_key) return !key_waiting;
     bool round_done = kind == Poll::keyboard && l.last == Poll::mouse && l.rounds >= 2;
     if (kind == Poll::keyboard) {
@@ -291,6 +308,10 @@ void take(Runner& r, const Step& s) {
     case Step::Kind::key:
         if (s.key.extended) keyboard::push_extended(s.key.code);
         else keyboard::push_char(s.key.code);
+        break;
+    case Step::Kind::hold:
+    case Step::Kind::release:
+        keyboard::hold(s.key.code, s.key.extended, s.kind == Step::Kind::hold);
         break;
     case Step::Kind::wait: r.wait_until = Clock::now() + std::chrono::milliseconds(s.ms); break;
     case Step::Kind::snap:

@@ -12,7 +12,7 @@
 namespace pc::hosts::script {
 
 struct Step {
-    enum class Kind { move, down, up, press, key, wait, snap, expect, close };
+    enum class Kind { move, down, up, press, key, hold, release, wait, snap, expect, close };
     Kind kind = Kind::close;
     int line = 0;          // in the file, for messages
     int x = 0, y = 0;      // move, press (a click's first half), expect

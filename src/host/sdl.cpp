@@ -588,6 +588,10 @@ public:
     void close() override { mouse_.clear(); }
 
     void poll(Poll kind) override {
+        if (kind == Poll::rest) {   // delay keeps its own time
+            script::on_poll(kind);
+            return;
+        }
         auto now = Clock::now();
         auto entered = poll_entered == Clock::time_point{} ? now : poll_entered;
         bool fed = feed_mouse(now);

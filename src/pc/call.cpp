@@ -37,7 +37,12 @@ Clock& clk() {
     return c;
 }
 
-pid_t this_tid() { return pid_t(syscall(SYS_gettid)); }
+// Asked at every PC call: kept per thread rather than a system call each time.
+thread_local pid_t known_tid = 0;
+pid_t this_tid() {
+    if (known_tid == 0) known_tid = pid_t(syscall(SYS_gettid));
+    return known_tid;
+}
 
 int clock_signal() { return SIGRTMIN + 2; }
 
@@ -53,6 +58,7 @@ extern "C" void on_clock_signal(int) {
 // A forked child has no timer and another thread id; it starts afresh.
 extern "C" void after_fork_child() {
     Clock& c = clk();
+    known_tid = 0;   // the child's one thread has an id of its own
     c.tid = this_tid();
     c.running = false;
     c.timer_made = false;

@@ -1,5 +1,6 @@
 /* CLOCK.C -- an analog clock.  The timer tick handler on 1Ch counts
    ticks; the main loop redraws the hands when a second has passed. */
+#include <stdio.h>
 #include <graphics.h>
 #include <dos.h>
 #include <conio.h>
@@ -85,6 +86,9 @@ main()
         shown = now;
         setfillstyle(SOLID_FILL, LIGHTRED);
         fillellipse(CX, CY, 5, 4);
+        /* The seconds lamp: it blinks only if the tick handler runs. */
+        setfillstyle(SOLID_FILL, last % 2 ? LIGHTGREEN : DARKGRAY);
+        bar(10, 10, 20, 20);
     }
     getch();
     setvect(0x1C, oldtick);

@@ -1,5 +1,6 @@
 /* PAGES.C -- page flipping on VGAMED: draw the next frame on the hidden
    page, then show it. */
+#include <stdio.h>
 #include <graphics.h>
 #include <conio.h>
 #include <dos.h>

@@ -1,5 +1,6 @@
 /* PAINT.C -- draw with the mouse: the left button paints, the right one
    clears, a key ends it.  It talks to the mouse driver itself. */
+#include <stdio.h>
 #include <graphics.h>
 #include <dos.h>
 #include <conio.h>

@@ -1,4 +1,5 @@
 /* SPRITES.C -- balls bouncing over a backdrop, moved with XOR images. */
+#include <stdio.h>
 #include <graphics.h>
 #include <conio.h>
 #include <dos.h>

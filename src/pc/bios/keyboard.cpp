@@ -338,6 +338,32 @@ void push_char(uint8_t code) {
     if (make) bios::queue_key(make, false, 0, false);
 }
 
+void hold(uint8_t code, bool extended, bool down) {
+    boot();
+    Call in;
+    uint8_t make = 0;
+    bool e0 = false;
+    uint16_t w = 0;
+    if (extended) {
+        make_of_scan(code, make, e0);
+        w = uint16_t(code << 8);
+    } else {
+        make = make_of_char(code);
+        w = uint16_t(make << 8 | code);
+    }
+    bios::queue_key(make, e0, down ? w : 0, down);
+}
+
+bool own_handler() {
+    boot();
+    return !(vector(0x09) == kb().handler09);
+}
+
+bool undelivered() {
+    boot();
+    return bios::keys_queued_bytes() > 0;
+}
+
 void push_extended(uint8_t scan) {
     boot();
     Call in;

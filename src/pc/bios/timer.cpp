@@ -140,6 +140,12 @@ void delay(unsigned milliseconds) {
     boot();
     ensure_clock();
     const timespec deadline = plus_ms(now_mono(), long(milliseconds));
+    {
+        // A script sees the rest: a game loop may look for keys no other way.
+        Call in;
+        input::deliver();
+        poll(Poll::rest);
+    }
     for (;;) {
         {
             Call in;
