@@ -445,9 +445,24 @@ Wav read_wav(const std::string& path) {
     return w;
 }
 
-// Frequency of a square wave from its rising edges in [from, to) seconds.
-double frequency(const Wav& w, double from, double to) {
-    std::size_t a = std::size_t(from * w.rate), b = std::min(w.samples.size(), std::size_t(to * w.rate));
+// The stretches of sound in a recording (silence is exactly 0), in samples.
+std::vector<std::pair<std::size_t, std::size_t>> sounds(const Wav& w) {
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    for (std::size_t i = 0; i < w.samples.size();) {
+        if (w.samples[i] == 0) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < w.samples.size() && w.samples[j] != 0) ++j;
+        out.emplace_back(i, j);
+        i = j;
+    }
+    return out;
+}
+
+// Frequency of a square wave from its rising edges in [a, b).
+double frequency(const Wav& w, std::size_t a, std::size_t b) {
     int first = -1, last = -1, edges = 0;
     for (std::size_t i = a + 1; i < b; ++i)
         if (w.samples[i - 1] <= 0 && w.samples[i] > 0) {
@@ -457,13 +472,6 @@ double frequency(const Wav& w, double from, double to) {
         }
     if (edges < 2) return 0;
     return double(edges - 1) * w.rate / (last - first);
-}
-
-bool silent(const Wav& w, double from, double to) {
-    std::size_t a = std::size_t(from * w.rate), b = std::min(w.samples.size(), std::size_t(to * w.rate));
-    for (std::size_t i = a; i < b; ++i)
-        if (w.samples[i] != 0) return false;
-    return b > a;
 }
 
 TEST(Speaker, SoundAndPort61hAreRecordedAtTheirFrequency) {
@@ -489,14 +497,20 @@ TEST(Speaker, SoundAndPort61hAreRecordedAtTheirFrequency) {
     Wav w = read_wav(path);
     std::remove(path.c_str());
     ASSERT_EQ(w.rate, 22050);
-    double seconds = double(w.samples.size()) / w.rate;
-    EXPECT_GT(seconds, 0.85);
-    EXPECT_LT(seconds, 1.3);
-    // Away from the edges, which move with scheduling by a few milliseconds.
-    EXPECT_NEAR(frequency(w, 0.03, 0.27), 440.0, 3.0);
-    EXPECT_TRUE(silent(w, 0.33, 0.47)) << "nosound";
-    EXPECT_NEAR(frequency(w, 0.53, 0.77), 1000.0, 5.0);
-    EXPECT_TRUE(silent(w, 0.83, seconds - 0.01));
+    auto runs = sounds(w);
+    ASSERT_EQ(runs.size(), 2u) << "two tones with silence between";
+    EXPECT_LE(runs[0].first, 2u) << "the recording starts at the first sound";
+    const double want[] = {440.0, 1000.0};
+    for (std::size_t i = 0; i < 2; ++i) {
+        double seconds = double(runs[i].second - runs[i].first) / w.rate;
+        EXPECT_GE(seconds, 0.29) << i;
+        EXPECT_LT(seconds, 0.45) << i;
+        EXPECT_NEAR(frequency(w, runs[i].first, runs[i].second), want[i], want[i] / 200) << i;
+    }
+    double gap = double(runs[1].first - runs[0].second) / w.rate;
+    EXPECT_GE(gap, 0.19);
+    double tail = double(w.samples.size() - runs[1].second) / w.rate;
+    EXPECT_GE(tail, 0.09) << "silence until the program ended";
 }
 
 TEST(Speaker, NoFileWithoutTheSetting) {
