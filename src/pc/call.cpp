@@ -48,7 +48,20 @@ pid_t this_tid() {
 
 int clock_signal() { return SIGRTMIN + 2; }
 
+// Set once exit has begun: the PC's state is being torn down, and a tick
+// that came now would run handlers on freed memory.
+volatile sig_atomic_t exiting = 0;
+
+extern "C" void stop_clock_at_exit() {
+    exiting = 1;
+    Clock& c = clk();
+    if (c.timer_made) timer_delete(c.timer);
+    c.timer_made = false;
+    c.running = false;
+}
+
 extern "C" void on_clock_signal(int) {
+    if (exiting) return;
     int saved = errno;
     if (!clk().exiting && this_tid() == clk().tid) {
         if (Call::depth == 0 && !clk().in_service) irq::service();
@@ -119,6 +132,10 @@ void start_clock() {
     static bool at_exit = false;
     if (!at_exit) at_exit = std::atexit(clock_at_exit) == 0;
     c.timer_made = true;
+    // Registered after the PC's state was made, so it runs before that is
+    // destroyed.
+    static bool registered = false;
+    if (!registered) registered = std::atexit(stop_clock_at_exit) == 0;
     clock_gettime(CLOCK_MONOTONIC, &c.start);
     c.ticks_run = 0;
     itimerspec its{};
@@ -149,6 +166,7 @@ void kick() {
 
 void service() {
     Clock& c = clk();
+    if (exiting) return;
     if (c.in_service) {
         Call::pending = true;
         return;
