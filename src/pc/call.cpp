@@ -31,7 +31,6 @@ struct Clock {
     timespec start{};
     volatile uint64_t ticks_run = 0;     // ticks given to interrupt 08h
     volatile bool in_service = false;
-    volatile bool exiting = false;       // the program is ending: no more ticks
 };
 
 Clock& clk() {
@@ -63,21 +62,11 @@ extern "C" void stop_clock_at_exit() {
 extern "C" void on_clock_signal(int) {
     if (exiting) return;
     int saved = errno;
-    if (!clk().exiting && this_tid() == clk().tid) {
+    if (this_tid() == clk().tid) {
         if (Call::depth == 0 && !clk().in_service) irq::service();
         else Call::pending = true;
     }
     errno = saved;
-}
-
-// At exit the timer stops before the PC's memory is destroyed: a tick
-// arriving later would run the vectors out of freed memory.
-extern "C" void clock_at_exit() {
-    Clock& c = clk();
-    c.exiting = true;
-    c.running = false;
-    if (c.timer_made) timer_delete(c.timer);
-    c.timer_made = false;
 }
 
 // A forked child has no timer and another thread id; it starts afresh.
@@ -128,9 +117,6 @@ void start_clock() {
     ev.sigev_signo = clock_signal();
     ev._sigev_un._tid = c.tid;
     if (timer_create(CLOCK_MONOTONIC, &ev, &c.timer) != 0) return;
-    // Registered after the PC's state was built, so run before it is destroyed.
-    static bool at_exit = false;
-    if (!at_exit) at_exit = std::atexit(clock_at_exit) == 0;
     c.timer_made = true;
     // Registered after the PC's state was made, so it runs before that is
     // destroyed.
