@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +60,28 @@ uint8_t attr_at(int col, int row) { return cells()[(row * 80 + col) * 2 + 1]; }
                                                      << "," << y << ": " << got << ", want " << want;
         }
     return ::testing::AssertionSuccess();
+}
+
+// The blocks programs draw bars and frames with are whole rows and columns,
+// and the symbols below 20h are glyphs of their own, not one stand-in.
+TEST(TextFont, BlocksAndSymbolsOfTheCodePage) {
+    struct Block {
+        uint8_t ch, top, bottom;  // rows 0-7 and 8-15
+    };
+    const Block blocks[] = {{0xDB, 0xFF, 0xFF}, {0xDF, 0xFF, 0x00}, {0xDC, 0x00, 0xFF},
+                            {0xDD, 0xF0, 0xF0}, {0xDE, 0x0F, 0x0F}};
+    for (const Block& b : blocks) {
+        for (int y = 1; y < 15; ++y) {
+            if (y == 7 || y == 8) continue;
+            EXPECT_EQ(pc::font8x16[b.ch][y], y < 8 ? b.top : b.bottom)
+                << "code " << int(b.ch) << " row " << y;
+        }
+    }
+    std::set<std::vector<uint8_t>> seen;
+    for (int ch = 1; ch < 0x20; ++ch) {
+        std::vector<uint8_t> g(pc::font8x16[ch], pc::font8x16[ch] + 16);
+        EXPECT_TRUE(seen.insert(g).second) << "code " << ch << " looks like another";
+    }
 }
 
 TEST_F(Text, CellsAreDrawnInTheirAttributeColours) {
