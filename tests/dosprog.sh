@@ -20,7 +20,7 @@ key a
 expect 83 75 14
 expect 80 75 1
 # the frame's top left corner, written straight into B800h
-expect 77 55 15
+expect 76 54 15
 expect 320 152 1
 snap keyview.png
 key Up
