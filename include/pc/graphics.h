@@ -29,14 +29,7 @@ enum graphics_modes {
     PC3270HI = 0, IBM8514LO = 0, IBM8514HI = 1
 };
 
-/* Shared with conio.h, which names the same colours. */
-#ifndef PC_COLORS_DEFINED
-#define PC_COLORS_DEFINED
-enum COLORS {
-    BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY,
-    DARKGRAY, LIGHTBLUE, LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE
-};
-#endif
+#include "colors.h"
 
 /* The EGA's 64 colours a palette entry may hold, as setpalette takes them. */
 enum EGA_colors {
