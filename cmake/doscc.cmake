@@ -87,6 +87,10 @@ ${kewo_libs}${system_libs}")
 # in dos_cflags the settings of a DOS build.
 file(RELATIVE_PATH KEWO_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 list(JOIN KEWO_DOS_C_FLAGS " " KEWO_DOS_C_FLAGS_SPACED)
+set(KEWO_PC_SANITIZE "")
+if(KEWO_SANITIZE)
+  set(KEWO_PC_SANITIZE " -fsanitize=address,undefined")
+endif()
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/cmake/kewo.pc.in ${PROJECT_BINARY_DIR}/kewo.pc @ONLY)
 
 include(${CMAKE_CURRENT_SOURCE_DIR}/cmake/kewoDos.cmake)

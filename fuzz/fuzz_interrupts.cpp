@@ -119,7 +119,7 @@ void vectors(Reader& in) {
         if (p) (void)*p;
         break;
     }
-    case 1: setvect(n, in.flag() ? nullptr : getvect(in.u8())); break;
+    case 1: setvect(n, in.flag() ? pc_vector_ptr{nullptr} : getvect(in.u8())); break;
     default: setvect(n, own_pointer(in)); break;
     }
 }

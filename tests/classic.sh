@@ -69,7 +69,7 @@ expect 250 82 1
 expect 250 114 7
 key Enter
 expect 100 390 2
-expect 600 400 10
+expect 560 399 10
 key x
 expect 250 114 7
 snap menu.png

@@ -24,6 +24,9 @@ TEST_F(Images, SizesFollowThePlanesAndStopAt64K) {
         {0, 0, 639, 479, 0xFFFF},
         {-32768, -32768, 32767, 32767, 0xFFFF},
         {INT32_MIN, 0, INT32_MAX, 0, 0xFFFF},
+        {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 0xFFFF},  // no overflow on the way
+        {0, 0, 65535, 0, 32772},                               // the widest a word holds
+        {0, 0, 65536, 0, 0xFFFF},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(imagesize(c.l, c.t, c.r, c.b), c.want) << c.l << "," << c.t << "," << c.r << "," << c.b;

@@ -6,9 +6,11 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <type_traits>
 
 #include "bgi_canvas.h"
 #include "child.h"
+#include "host/scale.h"
 #include "pc/video.h"
 #include "png_rgb.h"
 
@@ -16,6 +18,27 @@ namespace {
 
 using namespace bgitest;
 namespace fs = std::filesystem;
+
+// The functions programs hand their own variables to take them as int, the
+// way they were declared: a 16-bit type here would compile (with a warning,
+// in a DOS build) and then write the wrong bytes.
+template <class Want, class Got>
+constexpr bool same(Got) { return std::is_same_v<Want, Got>; }
+static_assert(same<void (*)(int*, int*, const char*)>(static_cast<void (*)(int*, int*, const char*)>(initgraph)));
+static_assert(same<void (*)(int*, int*)>(detectgraph));
+static_assert(same<void (*)(int, int*, int*)>(getmoderange));
+static_assert(same<void (*)(int*, int*)>(getaspectratio));
+static_assert(same<void (*)(arccoordstype*)>(getarccoords));
+static_assert(same<void (*)(linesettingstype*)>(getlinesettings));
+static_assert(same<void (*)(viewporttype*)>(getviewsettings));
+static_assert(same<void (*)(fillsettingstype*)>(getfillsettings));
+static_assert(same<void (*)(textsettingstype*)>(gettextsettings));
+static_assert(same<void (*)(palettetype*)>(getpalette));
+static_assert(same<void (*)(int, const int*)>(drawpoly) && same<void (*)(int, const int*)>(fillpoly));
+static_assert(same<void (*)(int, int, int, int, void*)>(getimage));
+static_assert(same<void (*)(int, int, const void*, int)>(putimage));
+static_assert(sizeof(arccoordstype) == 6 * sizeof(int) && sizeof(viewporttype) == 5 * sizeof(int) &&
+              sizeof(pointtype) == 2 * sizeof(int));
 
 std::string self_path() { return fs::read_symlink("/proc/self/exe").string(); }
 
@@ -102,7 +125,7 @@ TEST(BgiModes, EgaAdapterInChild) {
 TEST(BgiModes, ErrorTextsAndResults) {
     const int codes[] = {grOk, grNoInitGraph, grNotDetected, grFileNotFound, grInvalidDriver, grNoLoadMem,
                          grNoScanMem, grNoFloodMem, grFontNotFound, grNoFontMem, grInvalidMode, grError,
-                         grIOerror, grInvalidFont, grInvalidFontNum, grInvalidVersion};
+                         grIOerror, grInvalidFont, grInvalidFontNum, grInvalidDeviceNum, grInvalidVersion};
     std::set<std::string> texts;
     for (int c : codes) {
         const char* t = grapherrormsg(c);
@@ -352,6 +375,43 @@ TEST(BgiPages, HiddenPageShowsOnlyAfterSetvisualpage) {
     setactivepage(1);
     EXPECT_EQ(graphresult(), grError) << "VGAHI has one page";
     closegraph();
+}
+
+// Every mode reaches the window as a 4:3 picture: the 200- and 350-line
+// modes' rows stretched to the same height as 480 lines fill it, the top
+// half of the screen the top half of the window.
+TEST(BgiModes, EveryModeFillsTheWindowAt4To3) {
+    for (int mode : {VGALO, VGAMED, VGAHI}) {
+        pc::reset();
+        int d = VGA, m = mode;
+        initgraph(&d, &m, "");
+        ASSERT_EQ(graphresult(), grOk);
+        const int h = getmaxy() + 1;
+        setfillstyle(SOLID_FILL, WHITE);
+        bar(0, 0, 639, h / 2 - 1);
+        pc::video::publish();
+        pc::video::Frame f;
+        std::vector<pc::video::Rect> changed;
+        bool full = false;
+        pc::video::take(f, changed, full);
+        ASSERT_EQ(f.height, h);
+
+        const int ow = 1280, oh = 960;
+        pc::hosts::Scaler sc;
+        sc.layout(f.width, f.height, ow, oh);
+        EXPECT_EQ(sc.shown(), (pc::hosts::Rect{0, 0, ow, oh})) << h << " lines";
+        std::vector<uint32_t> out(std::size_t(ow) * oh, 0x123456);
+        uint32_t lut[16];
+        for (int i = 0; i < 16; ++i) lut[i] = f.rgb[i];
+        sc.convert(f.pixels.data(), lut, pc::video::Rect{0, 0, f.width - 1, f.height - 1},
+                   reinterpret_cast<uint8_t*>(out.data()), ow * 4);
+        int white = 0;
+        for (int y = 0; y < oh; ++y) white += out[std::size_t(y) * ow + 640] == 0xFFFFFF;
+        EXPECT_EQ(white, oh / 2) << h << " lines: window rows showing the top half";
+        EXPECT_EQ(out[std::size_t(oh / 2 - 1) * ow], 0xFFFFFFu) << h << " lines";
+        EXPECT_EQ(out[std::size_t(oh / 2) * ow], 0x000000u) << h << " lines";
+        closegraph();
+    }
 }
 
 }  // namespace

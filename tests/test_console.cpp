@@ -1,5 +1,5 @@
 // The console: keystroke codes through kbhit/getch, the bounded buffer, the
-// key-name table hosts use, and clrscr.
+// key-name table hosts use, and clrscr on the text screen.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -18,7 +18,9 @@
 #include "child.h"
 #include "pc/keynames.h"
 #include "pc/conio.h"
+#include "pc/dos.h"
 #include "pc/machine.h"
+#include "pc/video.h"
 
 namespace {
 
@@ -89,17 +91,18 @@ TEST_F(Console, UnknownKeyNamesAreRejected) {
 }
 
 TEST_F(Console, FullBufferDropsNewKeysWhole) {
+    // The buffer holds 256 keystrokes; an extended key is one of them.
     for (int i = 0; i < 255; ++i) pc::keyboard::push_char(uint8_t('0' + i % 10));
-    pc::keyboard::push_extended(0x3B);   // one byte free: the pair does not fit
-    EXPECT_EQ(pc::keyboard::waiting(), 255u);
-    pc::keyboard::push_char('X');        // fills the last byte
-    pc::keyboard::push_char('Y');        // dropped
-    EXPECT_EQ(pc::keyboard::waiting(), 256u);
+    pc::keyboard::push_extended(0x3B);   // the last place
+    EXPECT_EQ(pc::keyboard::waiting(), 257u) << "getch will give 255 bytes, then 0 and 3Bh";
+    pc::keyboard::push_char('Y');        // no place left: dropped
+    EXPECT_EQ(pc::keyboard::waiting(), 257u);
 
     const std::vector<int> got = drain();
-    ASSERT_EQ(got.size(), 256u);
+    ASSERT_EQ(got.size(), 257u);
     for (int i = 0; i < 255; ++i) ASSERT_EQ(got[std::size_t(i)], '0' + i % 10) << "byte " << i;
-    EXPECT_EQ(got.back(), 'X');
+    EXPECT_EQ(got[255], 0);
+    EXPECT_EQ(got[256], 0x3B);
 }
 
 TEST_F(Console, BufferKeepsOrderAcrossWrapAround) {
@@ -181,43 +184,28 @@ TEST_F(Console, ClrscrWritesNothingWhenStdoutIsNotATerminal) {
     EXPECT_EQ(r.out, "");
 }
 
-TEST_F(Console, ClrscrClearsATerminal) {
-    // A machine without pseudo-terminals (no /dev/pts mounted) has no
-    // terminal to clear: nothing to judge there.
-    int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0) GTEST_SKIP() << "no pseudo-terminal: posix_openpt: " << std::strerror(errno);
-    if (grantpt(master) != 0 || unlockpt(master) != 0) {
-        std::string why = std::strerror(errno);
-        close(master);
-        GTEST_SKIP() << "no pseudo-terminal: grantpt/unlockpt: " << why;
+// clrscr clears the PC's text window, never the terminal.
+TEST_F(Console, ClrscrClearsTheWindowWithTheAttribute) {
+    uint8_t* cells = static_cast<uint8_t*>(MK_FP(0xB800, 0));
+    ASSERT_NE(cells, nullptr);
+    for (int i = 0; i < 80 * 25; ++i) {
+        cells[i * 2] = 'x';
+        cells[i * 2 + 1] = 0x07;
     }
-    const char* name = ptsname(master);
-    int slave = name ? open(name, O_RDWR | O_NOCTTY) : -1;
-    if (slave < 0) {
-        std::string why = std::strerror(errno);
-        close(master);
-        GTEST_SKIP() << "no pseudo-terminal: cannot open its other end: " << why;
-    }
-
-    std::fflush(stdout);
-    int saved = dup(STDOUT_FILENO);
-    dup2(slave, STDOUT_FILENO);
+    window(10, 5, 20, 8);
+    textattr(0x1F);
     clrscr();
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    close(slave);
-
-    std::string got;
-    pollfd p{master, POLLIN, 0};
-    char buf[64];
-    while (got.size() < 7 && ::poll(&p, 1, 5000) > 0) {
-        ssize_t n = read(master, buf, sizeof buf);
-        if (n <= 0) break;
-        got.append(buf, std::size_t(n));
-    }
-    close(master);
-    EXPECT_EQ(got, "\x1b[2J\x1b[H");
+    for (int row = 0; row < 25; ++row)
+        for (int col = 0; col < 80; ++col) {
+            bool inside = col >= 9 && col <= 19 && row >= 4 && row <= 7;
+            const uint8_t* c = cells + (row * 80 + col) * 2;
+            ASSERT_EQ(c[0], inside ? ' ' : 'x') << col << "," << row;
+            ASSERT_EQ(c[1], inside ? 0x1F : 0x07) << col << "," << row;
+        }
+    EXPECT_EQ(wherex(), 1);
+    EXPECT_EQ(wherey(), 1);
+    EXPECT_EQ(pc::video::text_cursor().col, 9);
+    EXPECT_EQ(pc::video::text_cursor().row, 4);
 }
 
 }  // namespace

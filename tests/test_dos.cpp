@@ -126,8 +126,9 @@ TEST_F(Dos, BadArgumentsAreSafe) {
     EXPECT_EQ(probe.calls, 2);
     EXPECT_EQ(getvect(-1), nullptr);
     EXPECT_EQ(getvect(0x100 + free_vector), nullptr);
+    const pc::FarAddr zero = pc::vector(0x00);
     setvect(0x100, getvect(free_vector));
-    EXPECT_TRUE(pc::vector(0x00).null());
+    EXPECT_EQ(pc::vector(0x00), zero);
 }
 
 TEST_F(Dos, VectorHookRestoresThePreviousHandler) {

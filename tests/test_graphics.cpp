@@ -666,10 +666,12 @@ TEST_F(GraphicsPng, FailsCleanly) {
         EXPECT_FALSE(pc::save_png(path, false)) << "'" << path << "'";
     }
     EXPECT_EQ(files(), std::vector<std::string>{"taken.png"}) << "something was left behind";
-    // Graphics mode off: no screen to write.
+    // Graphics mode off: the text screen is what is shown, at 640 x 400.
     closegraph();
-    EXPECT_FALSE(pc::save_png((dir / "off.png").string(), false));
-    EXPECT_FALSE(fs::exists(dir / "off.png"));
+    ASSERT_TRUE(pc::save_png((dir / "text.png").string(), false));
+    Png text = read_png((dir / "text.png").string());
+    EXPECT_EQ(text.w, 640);
+    EXPECT_EQ(text.h, 400);
 }
 
 }  // namespace

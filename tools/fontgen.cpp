@@ -2,8 +2,9 @@
 // with a Unicode table and writes one 8-pixel-wide font in code page 437
 // order, pc::font8x8 unless another name and height are given.
 //
-//   kewo_fontgen <font.psf.gz> <out.cpp> [<name> <rows>]
+//   kewo_fontgen <font.psf.gz>[:<more.psf.gz>...] <out.cpp> [<name> <rows>]
 //
+// Fonts after the first only fill the codes the first has no glyph for.
 // Code 0 is blank. A code whose character the font has no glyph for is drawn
 // with the glyph of a look-alike character (kAlternates) if the font has one,
 // else with its glyph for U+FFFD (replacement character), else a hollow box;
@@ -113,7 +114,7 @@ bool read_all(const char* path, std::vector<uint8_t>& out, std::string& err) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 5) return fail("usage: kewo_fontgen <font.psf.gz> <out.cpp> [<name> <rows>]");
+    if (argc != 3 && argc != 5) return fail("usage: kewo_fontgen <font.psf.gz>[:<more.psf.gz>...] <out.cpp> [<name> <rows>]");
     const char* in_path = argv[1];
     const std::string out_path = argv[2];
     const std::string symbol = argc == 5 ? argv[3] : "font8x8";
@@ -123,60 +124,102 @@ int main(int argc, char** argv) {
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
             return fail("'" + symbol + "' is not a C++ name");
 
-    std::vector<uint8_t> psf;
-    std::string err;
-    if (!read_all(in_path, psf, err)) return fail(err);
+    // The first font is the one drawn from; those after a ':' only fill the
+    // codes it lacks, in order.
+    struct Font {
+        std::string name;
+        std::vector<uint8_t> psf;
+        std::map<uint16_t, size_t> glyph_of;
+    };
+    std::vector<Font> fonts;
+    const std::string paths(in_path);
+    for (size_t from = 0; from <= paths.size();) {
+        size_t to = paths.find(':', from);
+        if (to == std::string::npos) to = paths.size();
+        Font f;
+        f.name = paths.substr(from, to - from);
+        from = to + 1;
+        if (f.name.empty()) return fail("an empty font name in '" + paths + "'");
+        std::string err;
+        if (!read_all(f.name.c_str(), f.psf, err)) return fail(err);
+        const std::vector<uint8_t>& psf = f.psf;
+        const std::string& name = f.name;
+        if (psf.size() < 4 || psf[0] != 0x36 || psf[1] != 0x04)
+            return fail(name + ": not a PSF1 font (bad magic)");
+        const uint8_t mode = psf[2];
+        const uint8_t charsize = psf[3];
+        if (charsize != want_rows)
+            return fail(name + ": glyphs are " + std::to_string(charsize) + " rows high, need " +
+                        std::to_string(want_rows));
+        const size_t glyphs = (mode & 0x01) ? 512 : 256;
+        if (!(mode & 0x02)) return fail(name + ": has no Unicode table");
+        const size_t table_at = 4 + glyphs * charsize;
+        if (psf.size() < table_at) return fail(name + ": truncated glyph data");
 
-    const std::string name(in_path);
-    if (psf.size() < 4 || psf[0] != 0x36 || psf[1] != 0x04)
-        return fail(name + ": not a PSF1 font (bad magic)");
-    const uint8_t mode = psf[2];
-    const uint8_t charsize = psf[3];
-    if (charsize != want_rows)
-        return fail(name + ": glyphs are " + std::to_string(charsize) + " rows high, need " +
-                    std::to_string(want_rows));
-    const size_t glyphs = (mode & 0x01) ? 512 : 256;
-    if (!(mode & 0x02)) return fail(name + ": has no Unicode table");
-    const size_t table_at = 4 + glyphs * charsize;
-    if (psf.size() < table_at) return fail(name + ": truncated glyph data");
-
-    // Unicode table: per glyph, single code points, then FFFEh-led sequences
-    // (ignored: we need single characters only), then FFFFh.
-    std::map<uint16_t, size_t> glyph_of;
-    size_t pos = table_at;
-    for (size_t g = 0; g < glyphs; ++g) {
-        bool in_sequence = false;
-        for (;;) {
-            if (pos + 2 > psf.size()) return fail(name + ": truncated Unicode table");
-            const uint16_t cp = uint16_t(psf[pos] | (psf[pos + 1] << 8));
-            pos += 2;
-            if (cp == 0xFFFF) break;
-            if (cp == 0xFFFE) {
-                in_sequence = true;
-                continue;
+        // Unicode table: per glyph, single code points, then FFFEh-led
+        // sequences (ignored: we need single characters only), then FFFFh.
+        size_t pos = table_at;
+        for (size_t g = 0; g < glyphs; ++g) {
+            bool in_sequence = false;
+            for (;;) {
+                if (pos + 2 > psf.size()) return fail(name + ": truncated Unicode table");
+                const uint16_t cp = uint16_t(psf[pos] | (psf[pos + 1] << 8));
+                pos += 2;
+                if (cp == 0xFFFF) break;
+                if (cp == 0xFFFE) {
+                    in_sequence = true;
+                    continue;
+                }
+                if (!in_sequence) f.glyph_of.emplace(cp, g);  // first glyph wins
             }
-            if (!in_sequence) glyph_of.emplace(cp, g);  // first glyph wins
+        }
+        fonts.push_back(std::move(f));
+    }
+    const size_t charsize = size_t(want_rows);
+
+    auto glyph_at = [&](const Font& f, size_t g) {
+        Glyph out(charsize);
+        for (size_t r = 0; r < charsize; ++r) out[r] = f.psf[4 + g * charsize + r];
+        return out;
+    };
+    // Where each font has the code page's characters (their own glyphs, else
+    // a look-alike's), and how many of them share each glyph: a font that
+    // draws two characters alike (double lines as single ones, an arrow as a
+    // pointer) gives way to a later font that tells them apart.
+    std::vector<std::vector<long>> at(fonts.size(), std::vector<long>(256, -1));
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        const Font& f = fonts[i];
+        for (size_t code = 1; code < 256; ++code) {
+            auto it = f.glyph_of.find(kCp437[code]);
+            for (const auto& [want, alt] : kAlternates)
+                if (it == f.glyph_of.end() && want == kCp437[code]) it = f.glyph_of.find(alt);
+            if (it != f.glyph_of.end()) at[i][code] = long(it->second);
         }
     }
-
-    auto glyph_at = [&](size_t g) {
-        Glyph out(charsize);
-        for (size_t r = 0; r < charsize; ++r) out[r] = psf[4 + g * charsize + r];
-        return out;
+    auto shared = [&](size_t i, size_t code) {
+        int n = 0;
+        for (size_t c = 1; c < 256; ++c) n += at[i][c] == at[i][code];
+        return n > 1;
+    };
+    auto find = [&](size_t code, Glyph& out) {
+        long pick = -1;
+        for (size_t i = 0; i < fonts.size() && pick < 0; ++i)
+            if (at[i][code] >= 0 && !shared(i, code)) pick = long(i);
+        for (size_t i = 0; i < fonts.size() && pick < 0; ++i)
+            if (at[i][code] >= 0) pick = long(i);
+        if (pick < 0) return false;
+        out = glyph_at(fonts[size_t(pick)], size_t(at[size_t(pick)][code]));
+        return true;
     };
 
     Glyph fallback = hollow_box(charsize);
-    if (auto it = glyph_of.find(0xFFFD); it != glyph_of.end()) fallback = glyph_at(it->second);
+    if (auto it = fonts[0].glyph_of.find(0xFFFD); it != fonts[0].glyph_of.end())
+        fallback = glyph_at(fonts[0], it->second);
 
     std::vector<Glyph> font(256, Glyph(charsize, 0));
     int fallbacks = 0;
     for (size_t code = 1; code < 256; ++code) {
-        auto it = glyph_of.find(kCp437[code]);
-        for (const auto& [want, alt] : kAlternates)
-            if (it == glyph_of.end() && want == kCp437[code]) it = glyph_of.find(alt);
-        if (it != glyph_of.end()) {
-            font[code] = glyph_at(it->second);
-        } else {
+        if (!find(code, font[code])) {
             font[code] = fallback;
             ++fallbacks;
         }

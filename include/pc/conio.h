@@ -9,13 +9,7 @@
 extern "C" {
 #endif
 
-#ifndef PC_COLORS_DEFINED
-#define PC_COLORS_DEFINED
-enum COLORS {
-    BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY,
-    DARKGRAY, LIGHTBLUE, LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE
-};
-#endif
+#include "colors.h"
 #define BLINK 128
 
 enum text_modes { LASTMODE = -1, BW40 = 0, C40 = 1, BW80 = 2, C80 = 3, MONO = 7, C4350 = 64 };

@@ -29,14 +29,7 @@ enum graphics_modes {
     PC3270HI = 0, IBM8514LO = 0, IBM8514HI = 1
 };
 
-/* Shared with conio.h, which names the same colours. */
-#ifndef PC_COLORS_DEFINED
-#define PC_COLORS_DEFINED
-enum COLORS {
-    BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY,
-    DARKGRAY, LIGHTBLUE, LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE
-};
-#endif
+#include "colors.h"
 
 /* The EGA's 64 colours a palette entry may hold, as setpalette takes them. */
 enum EGA_colors {
@@ -69,7 +62,7 @@ enum graphics_errors {
     grOk = 0, grNoInitGraph = -1, grNotDetected = -2, grFileNotFound = -3, grInvalidDriver = -4,
     grNoLoadMem = -5, grNoScanMem = -6, grNoFloodMem = -7, grFontNotFound = -8, grNoFontMem = -9,
     grInvalidMode = -10, grError = -11, grIOerror = -12, grInvalidFont = -13,
-    grInvalidFontNum = -14, grInvalidVersion = -18
+    grInvalidFontNum = -14, grInvalidDeviceNum = -15, grInvalidVersion = -18
 };
 
 /* ---------------------------------------------------------------- records */

@@ -110,7 +110,11 @@ void compose(std::vector<uint8_t>& out, bool with_cursor);
 // The colours of the 16 palette indices now (palette registers and DAC), as
 // 0xRRGGBB; pc::palette while nothing changed them.
 void current_rgb(uint32_t out[16]);
-// Writes the screen as an indexed PNG at its true size; false on failure.
+// The screen as it is shown, as palette indices: the graphics page with the
+// mouse cursor when `with_cursor`, or in text mode the cells drawn in the
+// 8x16 font (640 x 400) with the text cursor, blinking cells shown on.
+void shown_screen(std::vector<uint8_t>& out, int& width, int& height, bool with_cursor);
+// Writes the shown screen as an indexed PNG at its true size; false on failure.
 bool save_png(const std::string& path, bool with_cursor);
 
 // Operation log: every graphics operation issued while it is on, in order.
@@ -214,6 +218,10 @@ bool queued();
 }  // namespace input
 
 // ---------------------------------------------------------------- hosts
+// Any thread: the rate the window's display refreshes at, which the vertical
+// retrace bit of port 3DAh then follows; 0: the VGA's own (70 Hz, 60 at 480 lines).
+void display_refresh(int hz);
+
 enum class Poll {
     keyboard,  // kbhit or getch
     mouse,     // a driver read: functions 3, 5, 6

@@ -281,19 +281,16 @@ std::string where(const Runner& r, const Step& s) {
 }
 
 void check_pixel(const Runner& r, const Step& s) {
-    Screen sc = screen();
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    shown_screen(px, w, h, false);   // under the mouse cursor
     std::string at = "expect " + std::to_string(s.x) + " " + std::to_string(s.y) + ": ";
-    if (!sc.on || !sc.pixels) {
-        note("%s%sgraphics mode is off, expected colour %d\n", where(r, s).c_str(),
-                     at.c_str(), s.colour);
-        end_run(exit_expect_failed);
-    }
-    if (s.x >= sc.width || s.y >= sc.height) {
+    if (s.x >= w || s.y >= h) {
         note("%s%soutside the %dx%d screen, expected colour %d\n",
-                     where(r, s).c_str(), at.c_str(), sc.width, sc.height, s.colour);
+                     where(r, s).c_str(), at.c_str(), w, h, s.colour);
         end_run(exit_expect_failed);
     }
-    int found = sc.pixels[std::size_t(s.y) * sc.width + s.x];
+    int found = px[std::size_t(s.y) * w + s.x];
     if (found != s.colour) {
         note("%s%sfound colour %d, expected colour %d\n", where(r, s).c_str(),
                      at.c_str(), found, s.colour);
@@ -320,11 +317,6 @@ void take(Runner& r, const Step& s) {
         break;
     case Step::Kind::wait: r.wait_until = Clock::now() + std::chrono::milliseconds(s.ms); break;
     case Step::Kind::snap:
-        if (!screen().on) {
-            note("%ssnap %s: graphics mode is off\n", where(r, s).c_str(),
-                         s.file.c_str());
-            end_run(exit_bad_setting);
-        }
         if (!save_png(s.file, true)) {
             note("%scannot write the snapshot '%s'\n", where(r, s).c_str(),
                          s.file.c_str());

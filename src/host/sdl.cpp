@@ -227,8 +227,10 @@ private:
         }
         wake_type_ = SDL_RegisterEvents(1);
         SDL_DisplayMode mode;
-        if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+        if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
             interval_ = std::chrono::microseconds(1000000 / mode.refresh_rate);
+            display_refresh(mode.refresh_rate);
+        }
         SDL_Rect usable;
         if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
             usable_w_ = usable.w;

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 
 #include "devices.h"
 #include "pc/dos.h"
@@ -46,7 +47,20 @@ pid_t this_tid() {
 
 int clock_signal() { return SIGRTMIN + 2; }
 
+// Set once exit has begun: the PC's state is being torn down, and a tick
+// that came now would run handlers on freed memory.
+volatile sig_atomic_t exiting = 0;
+
+extern "C" void stop_clock_at_exit() {
+    exiting = 1;
+    Clock& c = clk();
+    if (c.timer_made) timer_delete(c.timer);
+    c.timer_made = false;
+    c.running = false;
+}
+
 extern "C" void on_clock_signal(int) {
+    if (exiting) return;
     int saved = errno;
     if (this_tid() == clk().tid) {
         if (Call::depth == 0 && !clk().in_service) irq::service();
@@ -104,6 +118,10 @@ void start_clock() {
     ev._sigev_un._tid = c.tid;
     if (timer_create(CLOCK_MONOTONIC, &ev, &c.timer) != 0) return;
     c.timer_made = true;
+    // Registered after the PC's state was made, so it runs before that is
+    // destroyed.
+    static bool registered = false;
+    if (!registered) registered = std::atexit(stop_clock_at_exit) == 0;
     clock_gettime(CLOCK_MONOTONIC, &c.start);
     c.ticks_run = 0;
     itimerspec its{};
@@ -134,6 +152,7 @@ void kick() {
 
 void service() {
     Clock& c = clk();
+    if (exiting) return;
     if (c.in_service) {
         Call::pending = true;
         return;

@@ -329,6 +329,13 @@ void dos_reset() {
     program_fns().fns.clear();
     tramps().used = 0;
     set_vector(0x21, install_code(dos_services, nullptr));
+    // The BIOS and DOS vectors a program may save and chain to hold a
+    // handler that returns at once, so what getvect gives can be called.
+    // The tables behind 1Dh-1Fh are data, and 33h and 67h stay empty unless
+    // their drivers are installed: programs test those for presence.
+    FarAddr nothing = install_code([](REGS&, SREGS&, void*) {}, nullptr);
+    for (int n = 0x00; n <= 0x2F; ++n)
+        if ((n < 0x1D || n > 0x1F) && vector(uint8_t(n)).null()) set_vector(uint8_t(n), nothing);
     keyboard_install();
     video_bios_install();
     timer_install();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "video.h"
 
 namespace pc {
 namespace {
@@ -54,12 +55,25 @@ bool write_png(FILE* f, const uint8_t* pixels, int w, int h, png_bytep* rows) {
 
 }  // namespace
 
-bool save_png(const std::string& path, bool with_cursor) {
+void shown_screen(std::vector<uint8_t>& out, int& width, int& height, bool with_cursor) {
     Screen s = screen();
-    if (!s.on || s.width <= 0 || s.height <= 0 || path.empty()) return false;
+    if (s.on && video::kind() == video::Kind::graphics) {
+        width = s.width;
+        height = s.height;
+        compose(out, with_cursor);
+        return;
+    }
+    // Text mode, or a graphics mode set through the BIOS alone.
+    const uint8_t* px = video::shown_pixels(width, height);
+    out.assign(px, px + std::size_t(width) * height);
+}
+
+bool save_png(const std::string& path, bool with_cursor) {
+    if (path.empty()) return false;
     std::vector<uint8_t> pixels;
-    compose(pixels, with_cursor);
-    if (pixels.size() != std::size_t(s.width) * s.height) return false;
+    Screen s;
+    shown_screen(pixels, s.width, s.height, with_cursor);
+    if (s.width <= 0 || s.height <= 0 || pixels.size() != std::size_t(s.width) * s.height) return false;
     std::vector<png_bytep> rows(std::size_t(s.height));
 
     std::string tmp = path + ".XXXXXX";

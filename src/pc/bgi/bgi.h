@@ -52,6 +52,8 @@ struct State {
     std::vector<uint32_t> stamp;
     uint32_t stamp_gen = 0;
     std::vector<uint32_t> seeds;
+    std::vector<uint8_t> image_row;  // a row of putimage's pixels, one a byte
+    std::vector<i64> widths;         // an ellipse's half-width per row
 };
 
 State& st();

@@ -4,6 +4,7 @@
 // the leftmost pixel: the size the EGA/VGA driver always gave.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "bgi.h"
 #include "devices.h"
@@ -14,12 +15,52 @@ namespace {
 constexpr i64 too_large = 0xFFFF;  // the 16-bit limit: sizes from here on are refused
 
 i64 plane_bytes(i64 w) { return (w + 7) / 8; }
-i64 bytes_for(i64 w, i64 h) { return 4 + 4 * plane_bytes(w) * h; }
+i64 bytes_for(i64 w, i64 h) {
+    // A side its 16-bit word cannot hold never fits, and would overflow below.
+    if (w > too_large + 1 || h > too_large + 1) return too_large;
+    return 4 + 4 * plane_bytes(w) * h;
+}
 
 uint16_t word(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 void set_word(uint8_t* p, i64 v) {
     p[0] = uint8_t(v & 0xFF);
     p[1] = uint8_t((v >> 8) & 0xFF);
+}
+
+// Eight pixels a plane byte at a time: spread(b) has byte j (pixel j, bit
+// 7 - j of b) 0 or 1; gather(v, p) is the plane-p byte of eight pixels
+// held one a byte in v.
+struct Spread {
+    uint64_t t[256];
+    constexpr Spread() : t{} {
+        for (int b = 0; b < 256; ++b)
+            for (int j = 0; j < 8; ++j)
+                if (b & (0x80 >> j)) t[b] |= uint64_t(1) << (8 * j);
+    }
+};
+constexpr Spread spread_table;
+
+uint64_t spread(uint8_t b) { return spread_table.t[b]; }
+uint8_t gather(uint64_t v, int p) {
+    return uint8_t((((v >> p) & 0x0101010101010101ull) * 0x8040201008040201ull) >> 56);
+}
+
+uint64_t load8(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+template <int op>
+void put_row(uint8_t* dst, const uint8_t* src, i64 n) {
+    for (i64 i = 0; i < n; ++i) {
+        uint8_t s = src[i];
+        if constexpr (op == COPY_PUT) dst[i] = s;
+        else if constexpr (op == XOR_PUT) dst[i] ^= s;
+        else if constexpr (op == OR_PUT) dst[i] |= s;
+        else if constexpr (op == AND_PUT) dst[i] &= s;
+        else dst[i] = uint8_t(~s & 0x0F);
+    }
 }
 
 }  // namespace
@@ -58,14 +99,20 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
     uint8_t* row = out + 4;
     std::memset(row, 0, std::size_t(4 * pb * h));
     const uint8_t* px = fb();
+    const i64 xa = std::max<i64>(l, 0), xb = std::min<i64>(r, s.w - 1);
     for (i64 y = t; y <= b; ++y, row += 4 * pb) {
-        if (y < 0 || y >= s.h) continue;  // off the screen reads as 0
-        for (i64 x = std::max<i64>(l, 0); x <= std::min<i64>(r, s.w - 1); ++x) {
-            uint8_t c = px[std::size_t(y) * s.w + std::size_t(x)];
-            i64 i = x - l;
-            uint8_t bit = uint8_t(0x80 >> (i & 7));
-            for (int p = 0; p < 4; ++p)
-                if (c & (1 << p)) row[p * pb + i / 8] |= bit;
+        if (y < 0 || y >= s.h || xa > xb) continue;  // off the screen reads as 0
+        const uint8_t* src = px + std::size_t(y) * s.w;
+        for (i64 g = (xa - l) / 8; g <= (xb - l) / 8; ++g) {
+            // Eight pixels, those off the screen as 0.
+            i64 g0 = l + 8 * g;
+            uint8_t eight[8] = {};
+            if (g0 >= xa && g0 + 7 <= xb) std::memcpy(eight, src + g0, 8);
+            else
+                for (int j = 0; j < 8; ++j)
+                    if (g0 + j >= xa && g0 + j <= xb) eight[j] = src[g0 + j];
+            uint64_t v = load8(eight) & 0x0F0F0F0F0F0F0F0Full;
+            for (int p = 0; p < 4; ++p) row[p * pb + g] = gather(v, p);
         }
     }
 }
@@ -86,22 +133,26 @@ void putimage(int left, int top, const void* bitmap, int op) {
     i64 xlo = std::max(x0, c.x0), xhi = std::min(x0 + w - 1, c.x1);
     const i64 pb = plane_bytes(w);
     uint8_t* px = fb();
-    for (i64 y = ylo; y <= yhi; ++y) {
+    std::vector<uint8_t>& line = st().image_row;
+    if (xlo <= xhi && line.size() < std::size_t(8 * ((xhi - x0) / 8 - (xlo - x0) / 8 + 1))) line.resize(std::size_t(8 * ((xhi - x0) / 8 - (xlo - x0) / 8 + 1)));
+    for (i64 y = ylo; y <= yhi && xlo <= xhi; ++y) {
         const uint8_t* row = in_bytes + 4 + (y - y0) * 4 * pb;
-        uint8_t* dst = px + std::size_t(y) * s.w;
-        for (i64 x = xlo; x <= xhi; ++x) {
-            i64 i = x - x0;
-            uint8_t bit = uint8_t(0x80 >> (i & 7)), src = 0;
-            for (int p = 0; p < 4; ++p)
-                if (row[p * pb + i / 8] & bit) src |= uint8_t(1 << p);
-            uint8_t& d = dst[x];
-            switch (op) {
-            case COPY_PUT: d = src; break;
-            case XOR_PUT: d ^= src; break;
-            case OR_PUT: d |= src; break;
-            case AND_PUT: d &= src; break;
-            default: d = uint8_t(~src & 0x0F); break;
-            }
+        // The row's pixels from the byte holding column xlo on, one a byte.
+        const i64 g0 = (xlo - x0) / 8, g1 = (xhi - x0) / 8;
+        for (i64 g = g0; g <= g1; ++g) {
+            uint64_t v = spread(row[g]) | spread(row[pb + g]) << 1 | spread(row[2 * pb + g]) << 2 |
+                         spread(row[3 * pb + g]) << 3;
+            std::memcpy(line.data() + 8 * (g - g0), &v, 8);
+        }
+        uint8_t* dst = px + std::size_t(y) * s.w + std::size_t(xlo);
+        const uint8_t* src = line.data() + (xlo - x0 - 8 * g0);
+        const i64 n = xhi - xlo + 1;
+        switch (op) {
+        case COPY_PUT: put_row<COPY_PUT>(dst, src, n); break;
+        case XOR_PUT: put_row<XOR_PUT>(dst, src, n); break;
+        case OR_PUT: put_row<OR_PUT>(dst, src, n); break;
+        case AND_PUT: put_row<AND_PUT>(dst, src, n); break;
+        default: put_row<NOT_PUT>(dst, src, n); break;
         }
     }
     if (ylo <= yhi && xlo <= xhi) drew(xlo, ylo, xhi, yhi);

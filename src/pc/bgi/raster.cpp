@@ -19,17 +19,20 @@ struct Pen {
     unsigned pattern;  // bit 15 first
     bool thick, xr;
     uint32_t once;     // stamp of pixels already drawn by this operation, 0: none
+    // Looked up once a line rather than once a pixel.
+    uint8_t* page = nullptr;
+    uint32_t* stamp = nullptr;
+    std::size_t w = 0;
 };
 
 inline void put(const Clip& c, const Pen& p, i64 x, i64 y) {
     if (!c.in(x, y)) return;
-    State& s = st();
-    std::size_t at = std::size_t(y) * s.w + std::size_t(x);
+    std::size_t at = std::size_t(y) * p.w + std::size_t(x);
     if (p.once) {
-        if (s.stamp[at] == p.once) return;
-        s.stamp[at] = p.once;
+        if (p.stamp[at] == p.once) return;
+        p.stamp[at] = p.once;
     }
-    uint8_t* px = fb() + at;
+    uint8_t* px = p.page + at;
     *px = p.xr ? uint8_t(*px ^ p.colour) : p.colour;
 }
 
@@ -37,7 +40,10 @@ inline void put(const Clip& c, const Pen& p, i64 x, i64 y) {
 // half up, from its start along the shorter axis; lines are walked from the
 // end with the smaller coordinate of the longer axis, so both directions
 // give the same pixels.
-void walk(const Clip& c, const Pen& p, i64 x1, i64 y1, i64 x2, i64 y2) {
+void walk(const Clip& c, Pen p, i64 x1, i64 y1, i64 x2, i64 y2) {
+    p.page = fb();
+    p.stamp = st().stamp.data();
+    p.w = std::size_t(st().w);
     i64 dx = x2 > x1 ? x2 - x1 : x1 - x2, dy = y2 > y1 ? y2 - y1 : y1 - y2;
     bool xmajor = dx >= dy;
     if (xmajor ? x1 > x2 : y1 > y2) std::swap(x1, x2), std::swap(y1, y2);

@@ -110,6 +110,44 @@ bool in_sweep(const Ellipse& e, const Sweep& s, i64 x, i64 y) {
     return s.in(px, py);
 }
 
+// The runs of columns [x0, x1] of row y that lie in the sweep, in order, to
+// `emit(l, r)`. Along a row each of the sweep's two edges changes the answer
+// at most once, where its line crosses the row: pixels within 2 of those
+// crossings (and of the centre) are tested one by one, and each stretch
+// between by one test, so a row costs a few tests however long it is.
+template <class Emit>
+void sweep_runs(const Ellipse& e, const Sweep& s, i64 y, i64 x0, i64 x1, Emit emit) {
+    if (x0 > x1) return;
+    if (s.full) return emit(x0, x1);
+    i64 cuts[3];
+    int n = 0;
+    const double py = double(e.cy - y) / double(std::max<i64>(e.ry, 1));
+    auto cross = [&](double dx, double dy) {
+        if (std::fabs(dy) < 1e-9) return;
+        double x = double(e.cx) + dx * py / dy * double(std::max<i64>(e.rx, 1));
+        if (x >= double(x0) - 3 && x <= double(x1) + 3) cuts[n++] = i64(std::floor(x));
+    };
+    cross(s.ax, s.ay);
+    cross(s.bx, s.by);
+    cuts[n++] = e.cx;
+    std::sort(cuts, cuts + n);
+    i64 run = -1, x = x0;
+    // The stretch from column a on is inside or not.
+    auto take = [&](i64 a, bool inside) {
+        if (inside && run < 0) run = a;
+        if (!inside && run >= 0) emit(run, a - 1), run = -1;
+    };
+    for (int i = 0; i < n && x <= x1; ++i) {
+        i64 near0 = std::max(x, cuts[i] - 2), near1 = std::min(x1, cuts[i] + 2);
+        if (near0 > near1) continue;
+        if (x < near0) take(x, in_sweep(e, s, x + (near0 - 1 - x) / 2, y));
+        for (i64 p = near0; p <= near1; ++p) take(p, in_sweep(e, s, p, y));
+        x = near1 + 1;
+    }
+    if (x <= x1) take(x, in_sweep(e, s, x + (x1 - x) / 2, y));
+    if (run >= 0) emit(run, x1);
+}
+
 // The outline's pixel nearest the point at angle `deg`, as an offset from the centre.
 void end_point(const Ellipse& e, int deg, i64& ox, i64& oy) {
     double t = (((long long)deg % 360 + 360) % 360) * M_PI / 180.0;
@@ -128,22 +166,43 @@ void end_point(const Ellipse& e, int deg, i64& ox, i64& oy) {
     }
 }
 
+// The half-widths w(k) of the rows ylo..yhi (and of the row beyond each),
+// worked out once: the halves above and below the centre share them.
+struct Widths {
+    i64 k0 = 0;
+    std::vector<i64>& v;
+    Widths(const Ellipse& e, i64 ylo, i64 yhi) : v(st().widths) {
+        v.clear();
+        if (ylo > yhi) return;
+        i64 ka = ylo < e.cy ? e.cy - ylo : ylo - e.cy, kb = yhi < e.cy ? e.cy - yhi : yhi - e.cy;
+        k0 = ylo <= e.cy && e.cy <= yhi ? 0 : std::min(ka, kb);
+        for (i64 k = k0, k1 = std::max(ka, kb) + 1; k <= k1; ++k) v.push_back(e.w(k));
+    }
+    i64 w(i64 k) const { return v[std::size_t(k - k0)]; }
+    void row(i64 k, i64& a, i64& b) const {
+        b = w(k);
+        a = std::min(b, w(k + 1) + 1);
+    }
+};
+
 // Draws the outline in `colour`, only where the sweep holds (plus both ends).
 void outline(const Clip& c, const Ellipse& e, const Sweep& s, uint8_t colour, Box& box) {
     if (e.rx < 0 || e.ry < 0) return;
     i64 ylo = std::max(c.y0, e.cy - e.ry), yhi = std::min(c.y1, e.cy + e.ry);
+    const Widths ws(e, ylo, yhi);
+    uint8_t* page = fb();
+    const std::size_t w = std::size_t(st().w);
     for (i64 y = ylo; y <= yhi; ++y) {
         i64 k = y < e.cy ? e.cy - y : y - e.cy, a, b;
-        e.row(k, a, b);
+        ws.row(k, a, b);
         auto side = [&](i64 x0, i64 x1) {
             x0 = std::max(x0, c.x0), x1 = std::min(x1, c.x1);
             if (x0 > x1) return;
             if (s.full) {
-                span(c, y, x0, x1, colour);
-            } else {
-                for (i64 x = x0; x <= x1; ++x)
-                    if (in_sweep(e, s, x, y)) plot(c, x, y, colour);
+                std::memset(page + std::size_t(y) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
+                return;
             }
+            sweep_runs(e, s, y, x0, x1, [&](i64 l, i64 r) { span(c, y, l, r, colour); });
         };
         if (a == 0) side(e.cx - b, e.cx + b);
         else side(e.cx - b, e.cx - a), side(e.cx + a, e.cx + b);
@@ -179,20 +238,11 @@ void draw_arc(i64 cx, i64 cy, int stangle, int endangle, i64 rx, i64 ry, Box& bo
 void fill_inside(const Ellipse& e, const Sweep& s, Box& box) {
     Clip c = clip();
     i64 ylo = std::max(c.y0, e.cy - e.ry), yhi = std::min(c.y1, e.cy + e.ry);
+    const Widths ws(e, ylo, yhi);
     for (i64 y = ylo; y <= yhi; ++y) {
-        i64 k = y < e.cy ? e.cy - y : y - e.cy, b = e.w(k);
+        i64 k = y < e.cy ? e.cy - y : y - e.cy, b = ws.w(k);
         i64 x0 = std::max(c.x0, e.cx - b), x1 = std::min(c.x1, e.cx + b);
-        if (s.full) {
-            pattern_span(c, y, x0, x1);
-            continue;
-        }
-        // Runs of pixels inside the sweep.
-        i64 run = -1;
-        for (i64 x = x0; x <= x1 + 1; ++x) {
-            bool inside = x <= x1 && in_sweep(e, s, x, y);
-            if (inside && run < 0) run = x;
-            if (!inside && run >= 0) pattern_span(c, y, run, x - 1), run = -1;
-        }
+        sweep_runs(e, s, y, x0, x1, [&](i64 l, i64 r) { pattern_span(c, y, l, r); });
     }
     box.add(e.cx - e.rx, e.cy - e.ry, e.cx + e.rx, e.cy + e.ry);
 }
@@ -306,8 +356,15 @@ void pattern_span(const Clip& c, i64 y, i64 x0, i64 x1) {
         span(c, y, x0, x1, bits ? s.fill_colour : 0);
         return;
     }
+    // The cell's row as eight pixels, copied eight at a time where the
+    // screen's cells line up.
+    uint8_t eight[8];
+    for (int j = 0; j < 8; ++j) eight[j] = (bits & (0x80 >> j)) ? s.fill_colour : 0;
     uint8_t* row = fb() + std::size_t(y) * s.w;
-    for (i64 x = x0; x <= x1; ++x) row[x] = (bits & (0x80 >> (x & 7))) ? s.fill_colour : 0;
+    i64 x = x0;
+    for (; x <= x1 && (x & 7); ++x) row[x] = eight[x & 7];
+    for (; x + 7 <= x1; x += 8) std::memcpy(row + x, eight, 8);
+    for (; x <= x1; ++x) row[x] = eight[x & 7];
 }
 
 void pattern_rect(const Clip& c, i64 l, i64 t, i64 r, i64 b) {

@@ -417,6 +417,7 @@ char* grapherrormsg(int code) {
     case grIOerror: return keep("Graphics I/O error");
     case grInvalidFont: return keep("Invalid font file");
     case grInvalidFontNum: return keep("Invalid font number");
+    case grInvalidDeviceNum: return keep("Invalid device number");
     case grInvalidVersion: return keep("Invalid file version number");
     default: return keep("Unknown graphics error");
     }

@@ -4,6 +4,8 @@
 // reads FFh and ignores writes, as an empty bus does.
 #include <time.h>
 
+#include <atomic>
+
 #include "devices.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
@@ -40,13 +42,17 @@ uint64_t now_ns() {
     return uint64_t(t.tv_sec) * 1000000000ull + uint64_t(t.tv_nsec);
 }
 
+std::atomic<int> refresh_hz{0};   // the window's display, 0: unknown
+
 // 3DAh: bit 3 in vertical retrace, bit 0 whenever the display is not
 // drawing (either retrace). Timing of the VGA's 31.47 kHz lines, 449 of
-// them a frame at 70 Hz in text and 350/400-line modes, 525 at 60 Hz at 480.
+// them a frame at 70 Hz in text and 350/400-line modes, 525 at 60 Hz at 480;
+// with the window's display rate known, its frames at that rate instead.
 uint8_t input_status() {
     bool tall = video::kind() == video::Kind::graphics && video::height() >= 480;
-    const uint64_t line_ns = 31778;   // 1 / 31.47 kHz
     const uint64_t lines = tall ? 525 : 449, visible = tall ? 480 : 400;
+    int hz = refresh_hz.load(std::memory_order_relaxed);
+    const uint64_t line_ns = hz > 0 ? 1000000000ull / (uint64_t(hz) * lines) : 31778;   // 1 / 31.47 kHz
     uint64_t t = now_ns();
     uint64_t line = (t / line_ns) % lines;
     // Retrace is held for 30 lines (about 1 ms), so a polling loop cannot miss it.
@@ -138,6 +144,8 @@ void write_port(uint16_t port, uint8_t v) {
 }
 
 }  // namespace
+
+void display_refresh(int hz) { refresh_hz.store(hz > 0 && hz <= 1000 ? hz : 0, std::memory_order_relaxed); }
 
 namespace dev {
 void ports_reset() {

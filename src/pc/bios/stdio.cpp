@@ -3,19 +3,23 @@
 // unchanged, to the process's own descriptors 1 and 2 and then to the
 // screen at the cursor (teletype with CR LF for LF and tabs of 8). On the
 // program's thread outside the PC the bytes are drawn at once; anywhere else
-// they wait in a bounded queue for its next PC call or tick.
+// they wait in a bounded queue for its next PC call or tick. Standard input
+// from a terminal is typed on the PC once the program uses its screen.
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ext/stdio_sync_filebuf.h>
 #include <iostream>
 #include <mutex>
 
 #include "devices.h"
+#include "pc/dos.h"
 #include "pc/machine.h"
 #include "video.h"
 
@@ -102,6 +106,85 @@ ssize_t write_out(void* cookie, const char* buf, size_t n) {
 
 extern "C" void stdio_at_exit() { out_queue.exiting = true; }
 
+// Standard input from a terminal. Once the program uses the PC's screen or
+// keyboard, its keyboard is the console, as under DOS: a line is typed on the
+// PC with echo at the cursor (Backspace rubs out, Enter ends it, Ctrl+Z alone
+// on a line is the end of the file). Until then, and on other threads, the
+// terminal is read as any program reads it.
+struct Line {
+    char text[258];
+    std::size_t len = 0, at = 0;
+};
+Line in_line;
+
+void echo(const char* s) {
+    draw(s, std::strlen(s));
+}
+
+// One keystroke from interrupt 16h: its character, 0 for an extended key.
+int key() {
+    REGS r{};
+    r.h.ah = 0x00;
+    int86(0x16, &r, &r);
+    uint8_t ch = r.h.al;
+    return ch == 0xE0 && r.h.ah ? 0 : ch;
+}
+
+std::size_t type_line(Line& l) {
+    constexpr std::size_t max = 255;   // and the line end
+    std::size_t n = 0;
+    for (;;) {
+        int k = key();
+        if (quit_requested()) return 0;
+        if (k == 0) continue;            // cursor keys and the like: no part of a line
+        if (k == '\r' || k == '\n') break;
+        if (k == 8) {
+            if (n > 0) {
+                // A control character took two cells (^X).
+                bool wide = uint8_t(l.text[n - 1]) < 32;
+                --n;
+                echo(wide ? "\b\b  \b\b" : "\b \b");
+            }
+            continue;
+        }
+        if (n == max) {
+            echo("\a");
+            continue;
+        }
+        l.text[n++] = char(k);
+        if (k < 32) {
+            char caret[3] = {'^', char('@' + k), 0};
+            echo(caret);
+        } else {
+            char c[2] = {char(k), 0};
+            echo(c);
+        }
+    }
+    echo("\n");
+    if (n > 0 && l.text[0] == 26) return 0;
+    l.text[n++] = '\n';
+    return n;
+}
+
+ssize_t read_in(void*, char* buf, size_t n) {
+    Line& l = in_line;
+    if (l.at == l.len) {
+        if (!(video::window_wanted() && Call::depth == 0 && irq::program_thread())) {
+            for (;;) {
+                ssize_t got = ::read(0, buf, n);
+                if (got >= 0 || errno != EINTR) return got;
+            }
+        }
+        l.at = 0;
+        l.len = type_line(l);
+        if (l.len == 0) return 0;
+    }
+    size_t k = std::min(n, l.len - l.at);
+    std::memcpy(buf, l.text + l.at, k);
+    l.at += k;
+    return ssize_t(k);
+}
+
 FILE* make_stream(int fd) {
     cookie_io_functions_t io{};
     io.write = write_out;
@@ -153,6 +236,16 @@ void stdio_install() {
     std::cout.rdbuf(out_buf);
     std::cerr.rdbuf(err_buf);
     std::clog.rdbuf(err_buf);
+    // Redirected input is read as it stands, never echoed, as under DOS.
+    if (isatty(0)) {
+        cookie_io_functions_t io{};
+        io.read = read_in;
+        if (FILE* i = fopencookie(nullptr, "r", io)) {
+            i->_fileno = 0;
+            stdin = i;
+            std::cin.rdbuf(new __gnu_cxx::stdio_sync_filebuf<char>(i));
+        }
+    }
     std::atexit(stdio_at_exit);
 }
 

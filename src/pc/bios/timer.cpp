@@ -1,7 +1,9 @@
 // Time: the BIOS's handler on the timer interrupt 08h (the tick count at
 // 0040:006C, then 1Ch), the clock services on 1Ah, delay, sleep, gettime,
 // getdate and biostime.
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -168,6 +170,13 @@ void delay(unsigned milliseconds) {
 }
 
 unsigned int sleep(unsigned int seconds) {
+    // The PC is the main thread's; another thread (a library's own) asking
+    // for sleep gets the system's meaning and leaves the PC alone.
+    if (pid_t(syscall(SYS_gettid)) != getpid()) {
+        timespec left{time_t(seconds), 0};
+        while (nanosleep(&left, &left) != 0 && errno == EINTR) {}
+        return 0;
+    }
     delay(seconds * 1000u);
     return 0;
 }

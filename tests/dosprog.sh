@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Old-style programs of the machine (tests/dosprog) built with kewo-cc and
+# run headless under scripts: their own 09h and 1Ch handlers, busy loops,
+# the text screen, printf in graphics mode, the retrace bit, the speaker.
+#   dosprog.sh SOURCE_DIR BUILD_DIR
+set -euo pipefail
+src=$1 build=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cc=$build/kewo-cc
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$cc" "$src/tests/dosprog/KEYVIEW.C" -o "$work/keyview"
+"$cc" "$src/tests/dosprog/GFXTEXT.C" -o "$work/gfxtext"
+
+# KEYVIEW: 'a' makes 1E and 9E, written in the framed window in yellow on blue.
+cat > "$work/keyview.script" <<'S'
+key a
+# the '1' of "1E make" in cell (10, 4), and the blue beside its stroke
+expect 83 75 14
+expect 80 75 1
+# the frame's top left corner, written straight into B800h
+expect 76 54 15
+expect 320 152 1
+snap keyview.png
+key Up
+snap keyview2.png
+key Esc
+S
+(cd "$work" && KEWO_VIDEO=headless KEWO_SCRIPT=keyview.script timeout 30 ./keyview > keyview.out) ||
+  fail "keyview under its script: status $?"
+[ "$(cat "$work/keyview.out")" = $'KEYVIEW - scan codes as they arrive\nbye' ] ||
+  fail "keyview printed '$(cat "$work/keyview.out")'"
+for f in keyview.png keyview2.png; do
+  [ "$(head -c 8 "$work/$f" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "no $f"
+done
+# The text screen's snapshot is 640 x 400.
+[ "$(od -An -tx1 -j16 -N8 "$work/keyview.png" | tr -d ' ')" = 0000028000000190 ] ||
+  fail "keyview.png is not 640 x 400"
+echo "keyview: screen and output as expected"
+
+# GFXTEXT: printf after gotoxy in the 8x16 BIOS font, a bar bouncing at the
+# retrace and beeping at the wall.
+cat > "$work/gfxtext.script" <<'S'
+# the blue bar left of the text, untouched; the 'G' in light grey on black
+expect 5 8 1
+expect 18 2 7
+expect 16 2 0
+wait 1800
+key x
+snap gfxtext.png
+key y
+S
+(cd "$work" && KEWO_VIDEO=headless KEWO_SCRIPT=gfxtext.script KEWO_AUDIO=beep.wav timeout 30 ./gfxtext > gfxtext.out) ||
+  fail "gfxtext under its script: status $?"
+[ "$(cat "$work/gfxtext.out")" = "GFXTEXT 640x480Press a key to stopstoppedGFXTEXT ran frames" ] ||
+  fail "gfxtext printed '$(cat "$work/gfxtext.out")'"
+[ -s "$work/gfxtext.png" ] || fail "no gfxtext.png"
+[ "$(stat -c %s "$work/beep.wav")" -gt 1000 ] || fail "no beep recorded"
+echo "gfxtext: screen, output and sound as expected"
