@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "../pc/video.h"
 #include "hosts.h"
 #include "idle.h"
 #include "script.h"
@@ -18,6 +19,10 @@ public:
     void poll(Poll kind) override {
         bool fed = script::on_poll(kind);
         if (kind == Poll::rest) return;   // delay keeps its own time
+        // A program that draws between its looks is never slowed.
+        uint64_t drawn = video::touched();
+        if (drawn != seen_drawn_) fed = true;
+        seen_drawn_ = drawn;
         if (idler_.rest(!fed)) rest();
         else rest_ = Clock::duration::zero();
     }
@@ -51,6 +56,7 @@ private:
     // Long enough that a test stepping the PC by hand is not slowed.
     Idler idler_{8, std::chrono::milliseconds(10)};
     Clock::duration rest_{};
+    uint64_t seen_drawn_ = 0;
 };
 
 }  // namespace

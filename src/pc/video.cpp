@@ -258,9 +258,16 @@ void set_visual_page(int n) {
     v.full = true;
 }
 
+namespace {
+uint64_t touches = 0;   // program thread only
+}  // namespace
+
+uint64_t touched() { return touches; }
+
 void touch(int n, int x0, int y0, int x1, int y1) {
     Video& v = vid();
     if (v.kind != Kind::graphics || n != v.visual) return;
+    ++touches;
     if (x0 > x1) std::swap(x0, x1);
     if (y0 > y1) std::swap(y0, y1);
     Rect r{std::max(x0, 0), std::max(y0, 0), std::min(x1, v.w - 1), std::min(y1, v.h - 1)};

@@ -40,6 +40,9 @@ inline uint8_t* active() { return page(active_page()); }
 // changed (clipped to the page here; corners in any order).
 void touch(int n, int x0, int y0, int x1, int y1);
 inline void touch_active(int x0, int y0, int x1, int y1) { touch(active_page(), x0, y0, x1, y1); }
+// Program thread: how many times the page shown was drawn on, so a host that
+// publishes nothing (headless) can tell a program that draws from one that waits.
+uint64_t touched();
 
 // The text screen: character and attribute bytes, 80x25 from offset 0.
 // Direct writes through MK_FP(0xB800, ...) land here too; publishing
