@@ -49,8 +49,12 @@ fuzz: deps
 	@scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
 # Benchmarks: optimised build, figures with a baseline measured in the same run.
+# gcc 12's optimiser reports bounds and overlaps that cannot happen (inlined
+# std::sort of a 3-element array, std::string assignment): warnings, not errors.
+BENCH_CXX_FLAGS ?= -Wno-error=array-bounds -Wno-error=restrict -Wno-error=stringop-overflow
 bench: deps
-	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKEWO_BENCH=ON -DKEWO_TESTS=OFF >/dev/null
+	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKEWO_BENCH=ON -DKEWO_TESTS=OFF \
+	  -DCMAKE_CXX_FLAGS="$(BENCH_CXX_FLAGS)" >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 	@scripts/run-bench build-bench
 
