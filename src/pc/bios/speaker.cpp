@@ -2,7 +2,9 @@
 // played through SDL audio (opened on first use, silent without a device)
 // and, with KEWO_AUDIO=FILE.wav, recorded and written as a WAV file at exit.
 #include <SDL.h>
+#include <dirent.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -68,12 +70,31 @@ void fill(void*, Uint8* stream, int len) {
     }
 }
 
+// Whether there is anything to play to: a sound server's socket or a sound
+// card. Without either, SDL's back ends only print their failures.
+bool audio_present() {
+    if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
+        for (const char* sock : {"/pulse/native", "/pipewire-0"})
+            if (access((std::string(run) + sock).c_str(), F_OK) == 0) return true;
+    }
+    if (DIR* d = opendir("/dev/snd")) {
+        bool pcm = false;
+        while (dirent* e = readdir(d))
+            if (std::strncmp(e->d_name, "pcmC", 4) == 0) pcm = true;
+        closedir(d);
+        return pcm;
+    }
+    return false;
+}
+
 void open_audio() {
     Speaker& s = spk();
     if (s.audio_tried) return;
     s.audio_tried = true;
     // Tests and scripted runs are headless: they hear nothing, they record.
     if (std::strcmp(host().name(), "headless") == 0) return;
+    if (!audio_present()) return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec want{}, got{};
     want.freq = rate;
