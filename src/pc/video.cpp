@@ -43,10 +43,31 @@ Rect bound(const Rect& a, const Rect& b) {
 // What drawing touched, as a few rectangles: each operation's bounding box
 // joins one it overlaps or nearly adjoins, and past `most` boxes the two
 // whose union wastes least are merged. A host converts only these.
+// A few rectangles in place: the timer's tick publishes from a signal
+// handler, where nothing may allocate.
+struct RectList {
+    std::array<Rect, 9> at{};
+    std::size_t n = 0;
+    bool empty() const { return n == 0; }
+    std::size_t size() const { return n; }
+    void clear() { n = 0; }
+    Rect* data() { return at.data(); }
+    Rect* begin() { return at.data(); }
+    Rect* end() { return at.data() + n; }
+    const Rect* begin() const { return at.data(); }
+    const Rect* end() const { return at.data() + n; }
+    Rect& operator[](std::size_t i) { return at[i]; }
+    void push_back(const Rect& r) { at[n++] = r; }
+    void erase(std::size_t i) {
+        for (; i + 1 < n; ++i) at[i] = at[i + 1];
+        --n;
+    }
+};
+
 struct Rects {
     static constexpr std::size_t most = 8;
     static constexpr long slack = 64;   // pixels a merge may add for free
-    std::vector<Rect> list;
+    RectList list;
 
     bool empty() const { return list.empty(); }
     void clear() { list.clear(); }
@@ -56,7 +77,7 @@ struct Rects {
             Rect u = bound(e, r);
             if (area(u) <= area(e) + area(r) + slack) {
                 e = u;
-                settle(&e - list.data());
+                settle(std::size_t(&e - list.data()));
                 return;
             }
         }
@@ -75,7 +96,7 @@ private:
                 Rect u = bound(list[at], list[i]);
                 if (area(u) <= area(list[at]) + area(list[i]) + slack) {
                     list[at] = u;
-                    list.erase(list.begin() + long(i));
+                    list.erase(i);
                     if (i < at) --at;
                     i = 0;
                     continue;
@@ -97,7 +118,7 @@ private:
                 }
             }
         list[bi] = bound(list[bi], list[bj]);
-        list.erase(list.begin() + long(bj));
+        list.erase(bj);
     }
 };
 
