@@ -59,9 +59,9 @@ public:
     void close() override {}
     void poll(pc::Poll) override {}
     void wait_key() override {
-        // Nothing would ever type the key: a hang, reported as a crash.
-        std::fprintf(stderr, "fuzz: getch waits for a key that never comes\n");
-        std::abort();
+        // A blocking read (getch, int 16h function 0) is the input's own
+        // choice, not a fault: a key is typed so the input runs on.
+        pc::keyboard::push_char(' ');
     }
 };
 
