@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bgi_canvas.h"
 #include "child.h"
 #include "pc/font.h"
 #include "pc/dos.h"
@@ -27,60 +28,8 @@ namespace fs = std::filesystem;
 
 std::string self_path() { return fs::read_symlink("/proc/self/exe").string(); }
 
-// The screen as a plain copy, so expected and actual compare as a whole:
-// an unexpected pixel anywhere on the screen shows.
-struct Canvas {
-    int w = 0, h = 0;
-    std::vector<uint8_t> px;
-    uint8_t at(int x, int y) const { return px[std::size_t(y) * w + x]; }
-    void set(int x, int y, uint8_t c) {
-        if (x >= 0 && y >= 0 && x < w && y < h) px[std::size_t(y) * w + x] = c;
-    }
-    // Every on-screen pixel for which `in` holds gets `c`.
-    void paint(const std::function<bool(int, int)>& in, uint8_t c) {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                if (in(x, y)) px[std::size_t(y) * w + x] = c;
-    }
-};
-
-Canvas grab() {
-    pc::Screen s = pc::screen();
-    Canvas c{s.width, s.height, {}};
-    if (s.pixels) c.px.assign(s.pixels, s.pixels + std::size_t(s.width) * s.height);
-    return c;
-}
-
-Canvas blank(uint8_t colour = BLACK) {
-    pc::Screen s = pc::screen();
-    return Canvas{s.width, s.height, std::vector<uint8_t>(std::size_t(s.width) * s.height, colour)};
-}
-
-// Empty when equal; otherwise the first differing pixel and how many differ.
-std::string diff(const Canvas& want, const Canvas& got) {
-    if (want.w != got.w || want.h != got.h || want.px.size() != got.px.size())
-        return "size " + std::to_string(got.w) + "x" + std::to_string(got.h) + ", want " +
-               std::to_string(want.w) + "x" + std::to_string(want.h);
-    std::string first;
-    long count = 0;
-    for (int y = 0; y < want.h; ++y)
-        for (int x = 0; x < want.w; ++x)
-            if (want.at(x, y) != got.at(x, y) && count++ == 0)
-                first = "(" + std::to_string(x) + "," + std::to_string(y) + ") is " +
-                        std::to_string(got.at(x, y)) + ", want " + std::to_string(want.at(x, y));
-    return count ? first + "; " + std::to_string(count) + " pixels differ" : "";
-}
-
-// A small grid of hex digits ('.' = black) placed at (ox, oy) on a blank screen.
-Canvas grid(int ox, int oy, const std::vector<std::string>& rows) {
-    Canvas c = blank();
-    for (int y = 0; y < int(rows.size()); ++y)
-        for (int x = 0; x < int(rows[y].size()); ++x) {
-            char ch = rows[y][x];
-            c.set(ox + x, oy + y, ch == '.' ? 0 : uint8_t(std::stoi(std::string(1, ch), nullptr, 16)));
-        }
-    return c;
-}
+// Canvas, grab, blank, diff and grid: the graphics tests' shared helpers.
+using namespace bgitest;
 
 bool font_bit(unsigned char ch, int col, int row) { return pc::font8x8[ch][row] & (0x80 >> col); }
 
