@@ -223,28 +223,9 @@ using kewotest::installed;
 using kewotest::no_leak_check;
 
 // One X server for the whole file; its screen fits scale 2 at most.
-class InWindow : public ::testing::Test {
+class InWindow : public kewotest::XSuite {
 protected:
-    static inline kewotest::Xserver* server = nullptr;
-    static inline Display* x = nullptr;
-
-    static void SetUpTestSuite() {
-        if (!installed("Xvfb") || !installed("xdotool")) return;
-        server = new kewotest::Xserver("1600x1200");
-        x = server->x();
-    }
-
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-        x = nullptr;
-    }
-
-    void SetUp() override {
-        if (!installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-        if (!installed("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-        ASSERT_NE(x, nullptr) << "Xvfb did not start";
-    }
+    static void SetUpTestSuite() { start_server("1600x1200"); }
 };
 
 // The probe in a window, ended by typing q (or killed if the test bailed out).

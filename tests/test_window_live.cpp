@@ -36,24 +36,9 @@ const std::string painter = bin + "painter";
 bool have_tools() { return installed("Xvfb") && installed("xdotool"); }
 
 // One X server for the file, big enough for a window at scale 3.
-class Live : public ::testing::Test {
+class Live : public kewotest::XSuite {
 protected:
-    static inline kewotest::Xserver* server = nullptr;
-    static inline Display* x = nullptr;
-    static void SetUpTestSuite() {
-        if (!have_tools()) return;
-        server = new kewotest::Xserver("2048x1600");
-        x = server->x();
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-        x = nullptr;
-    }
-    void SetUp() override {
-        if (!have_tools()) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-        ASSERT_NE(x, nullptr) << "Xvfb did not start";
-    }
+    static void SetUpTestSuite() { start_server("2048x1600"); }
     void close_window(unsigned long win) {
         XEvent e{};
         e.xclient.type = ClientMessage;

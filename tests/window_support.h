@@ -3,6 +3,7 @@
 // killed, and the window's pixels read back.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -82,6 +83,29 @@ public:
 private:
     pid_t pid_ = -1;
     Display* x_ = nullptr;
+};
+
+// A test suite sharing one X server for all its tests; a suite calls
+// start_server with its screen size from its SetUpTestSuite.
+class XSuite : public ::testing::Test {
+protected:
+    static inline Xserver* server = nullptr;
+    static inline Display* x = nullptr;
+    static void start_server(const std::string& size) {
+        if (!installed("Xvfb") || !installed("xdotool")) return;
+        server = new Xserver(size);
+        x = server->x();
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+        x = nullptr;
+    }
+    void SetUp() override {
+        if (!installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+        if (!installed("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+        ASSERT_NE(x, nullptr) << "Xvfb did not start";
+    }
 };
 
 // SDL's video leaves blocks of the system's D-Bus libraries behind at exit,
