@@ -53,10 +53,7 @@ volatile sig_atomic_t exiting = 0;
 
 extern "C" void stop_clock_at_exit() {
     exiting = 1;
-    Clock& c = clk();
-    if (c.timer_made) timer_delete(c.timer);
-    c.timer_made = false;
-    c.running = false;
+    dev::clock_reset();
 }
 
 extern "C" void on_clock_signal(int) {

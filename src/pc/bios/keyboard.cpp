@@ -332,10 +332,8 @@ namespace keyboard {
 void push_char(uint8_t code) {
     boot();
     Call in;
-    uint8_t make = make_of_char(code);
-    uint16_t w = uint16_t(make << 8 | code);
-    bios::queue_key(make, false, w, true);
-    if (make) bios::queue_key(make, false, 0, false);
+    hold(code, false, true);
+    hold(code, false, false);
 }
 
 void hold(uint8_t code, bool extended, bool down) {
@@ -351,6 +349,8 @@ void hold(uint8_t code, bool extended, bool down) {
         make = make_of_char(code);
         w = uint16_t(make << 8 | code);
     }
+    // A character with no key behind it has no release to send.
+    if (!down && make == 0) return;
     bios::queue_key(make, e0, down ? w : 0, down);
 }
 
@@ -367,11 +367,8 @@ bool undelivered() {
 void push_extended(uint8_t scan) {
     boot();
     Call in;
-    uint8_t make = 0;
-    bool e0 = false;
-    make_of_scan(scan, make, e0);
-    bios::queue_key(make, e0, uint16_t(scan << 8), true);
-    if (make) bios::queue_key(make, e0, 0, false);
+    hold(scan, true, true);
+    hold(scan, true, false);
 }
 }  // namespace keyboard
 

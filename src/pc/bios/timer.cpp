@@ -145,7 +145,6 @@ void delay(unsigned milliseconds) {
     {
         // A script sees the rest: a game loop may look for keys no other way.
         Call in;
-        input::deliver();
         poll(Poll::rest);
     }
     for (;;) {
