@@ -392,13 +392,19 @@ TEST_F(InWindow, WindowShowsTheScreenAndCursorAsSnapshotted) {
         int sw = 640, sh = std::string(adapter) == "ega" ? 350 : 480;
         Rect shown = pc::hosts::fit(1280, 960);
         // The cursor goes over the red square: its white body at (14, 16).
-        int cx = 0, cy = 0;
-        pc::hosts::to_window(shown, sw, sh, 12, 12, cx, cy);
-        s.xdotool("mousemove --window " + std::to_string(s.window()) + " " + std::to_string(cx) +
-                  " " + std::to_string(cy));
-        int bx = 0, by = 0;
-        pc::hosts::to_window(shown, sw, sh, 14, 16, bx, by);
-        Grab g = grab_when(x, s.window(), [&](const Grab& g) { return g.at(bx, by) == 0xFFFFFF; });
+        // It goes far away first and is seen there, so that a cursor left
+        // near the square by the last window (the pointer stays where it
+        // was) is not taken for the one moved there.
+        auto move_to = [&](int sx, int sy) {
+            int cx = 0, cy = 0, bx = 0, by = 0;
+            pc::hosts::to_window(shown, sw, sh, sx, sy, cx, cy);
+            pc::hosts::to_window(shown, sw, sh, sx + 2, sy + 4, bx, by);
+            s.xdotool("mousemove --window " + std::to_string(s.window()) + " " +
+                      std::to_string(cx) + " " + std::to_string(cy));
+            return grab_when(x, s.window(), [&](const Grab& g) { return g.at(bx, by) == 0xFFFFFF; });
+        };
+        move_to(300, 300);
+        Grab g = move_to(12, 12);
         s.xdotool("key Print");
         std::string snap = dir + "/kewo-snap-000.png";
         for (int i = 0; i < 200 && access(snap.c_str(), F_OK) != 0; ++i) usleep(20000);
