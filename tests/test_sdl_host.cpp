@@ -163,9 +163,18 @@ TEST(HostRest, WaitingLoopsRestGrowingToATickAndBusyOnesNever) {
     }
 
     // Input: that poll does not rest, nor the few looks after it in which
-    // the program answers it; then rests start at once, with no span spun.
+    // the program answers it; then rests start at once, with no span spun,
+    // as long as they were before the input, however many inputs came.
     EXPECT_EQ(tight.poll(microseconds(3), false), Loop::Clock::duration::zero());
-    EXPECT_EQ(tight.idle(10, microseconds(3)), (std::vector<long>{0, 0, 0, 0, 0, 0, 0, 1, 2, 4}));
+    EXPECT_EQ(tight.poll(microseconds(3), false), Loop::Clock::duration::zero());
+    EXPECT_EQ(tight.idle(10, microseconds(3)), (std::vector<long>{0, 0, 0, 0, 0, 0, 0, 55, 55, 55}));
+    // A loop that was resting only 1 ms goes on doubling from there.
+    Loop young;
+    int looks = 0;
+    while (young.poll(microseconds(2), true) == Loop::Clock::duration::zero() && ++looks < 5000) {}
+    ASSERT_LT(looks, 5000);
+    EXPECT_EQ(young.poll(microseconds(3), false), Loop::Clock::duration::zero());
+    EXPECT_EQ(resting(young.idle(10, microseconds(3))), (std::vector<long>{1, 2, 4}));
     // Input the program then works on for 5 ms: it is measured afresh first.
     EXPECT_EQ(tight.poll(microseconds(3), false), Loop::Clock::duration::zero());
     EXPECT_EQ(tight.poll(milliseconds(5), true), Loop::Clock::duration::zero());

@@ -56,6 +56,7 @@ public:
         Clock::duration outside = returned_ == Clock::time_point{} ? Clock::duration::zero() : now - returned_;
         if (!nothing_new) {
             run_ = 0;
+            if (rest_ > kept_ || !waiter_) kept_ = rest_;
             rest_ = Clock::duration::zero();
             return rest_;
         }
@@ -84,7 +85,12 @@ public:
                 waiter_ = false;
                 return rest_;
             }
-            rest_ = first;
+            // Back at once from input, a waiting loop rests as long as it
+            // did before it: input ends a rest anyway, and a pointer moving
+            // every few milliseconds would otherwise wake it between moves
+            // for rests begun afresh at the shortest.
+            rest_ = quick_ && kept_ > first ? kept_ : first;
+            kept_ = Clock::duration::zero();
             waiter_ = true;
         } else {
             if (outside_ * 2 > now - since_) {
@@ -106,6 +112,7 @@ private:
     bool quick_ = false;    // this stretch follows such a loop's input at once
     Clock::time_point since_{}, returned_{};
     Clock::duration outside_{}, rest_{};
+    Clock::duration kept_{};   // the rest a waiting loop had when input came
 };
 
 }  // namespace pc::hosts

@@ -8,8 +8,10 @@
 // published frame and input queue (pc::video, pc::input) and in the few
 // fields of `Display` below, each behind a lock or atomic.
 #include <SDL.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +34,7 @@
 #include "scale.h"
 #include "script.h"
 #include "sdl_keys.h"
+#include "sdl_x11.h"
 
 namespace pc::hosts {
 namespace {
@@ -92,6 +95,12 @@ public:
         started_ = true;
         pid_ = getpid();
         state_ = State::opening;
+        {
+            std::lock_guard<std::mutex> w(wake_m_);
+            if (wake_fd_ >= 0) close(wake_fd_);   // the parent's, shared after a fork
+            wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+            own_wait_.store(false);
+        }
         std::thread(&Display::run, this).detach();
     }
 
@@ -169,9 +178,17 @@ private:
         if (d.armed_.exchange(false)) d.wake();
     }
 
+    // The eventfd always (the thread's own wait polls it); an SDL event
+    // while the thread still waits in SDL.
     void wake() {
         std::lock_guard<std::mutex> hold(wake_m_);
         if (!alive_) return;
+        if (wake_fd_ >= 0) {
+            uint64_t one = 1;
+            ssize_t n = write(wake_fd_, &one, sizeof one);
+            (void)n;
+        }
+        if (own_wait_.load()) return;
         SDL_Event e;
         std::memset(&e, 0, sizeof e);
         e.type = wake_type_;
@@ -226,6 +243,8 @@ private:
             return;
         }
         wake_type_ = SDL_RegisterEvents(1);
+        for (const char* var : {"SDL_IM_MODULE", "XMODIFIERS", "GTK_IM_MODULE", "QT_IM_MODULE"})
+            if (named(var)) input_method_ = true;
         SDL_DisplayMode mode;
         if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) {
             interval_ = std::chrono::microseconds(1000000 / mode.refresh_rate);
@@ -254,11 +273,7 @@ private:
 
     void loop() {
         for (;;) {
-            SDL_Event e;
-            if (SDL_WaitEventTimeout(&e, timeout_ms(Clock::now()))) {
-                dispatch(e);
-                while (SDL_PollEvent(&e)) dispatch(e);
-            }
+            wait_events(timeout_ms(Clock::now()));
             flush_key();
             bool open = false, warp = false;
             int wx = 0, wy = 0;
@@ -277,6 +292,58 @@ private:
             if (warp) warp_pointer(wx, wy);
             frame(now);
         }
+    }
+
+    // Events until the timeout, a wake or the first event. On X11 the thread
+    // waits on the connection and the eventfd itself, pumping once a wake:
+    // SDL's own wait pumps on every event taken and, when an event is queued
+    // during its wait (a pointer move is), sends itself a wake-up through a
+    // second X connection, which made a pointer move cost several X round
+    // trips.
+    void wait_events(int timeout) {
+        if (x_fd_ < 0) {
+            SDL_Event e;
+            if (SDL_WaitEventTimeout(&e, timeout)) {
+                dispatch(e);
+                drain();
+            }
+            return;
+        }
+        // What a present or a warp read off the connection is in Xlib's
+        // queue, where poll cannot see it.
+        if (x_used_) {
+            x_used_ = false;
+            SDL_PumpEvents();
+            if (drain()) return;
+        }
+        // An input method answers a key on a bus of its own, not the X
+        // connection: shortly after a key, look again soon.
+        if (input_method_ && Clock::now() - key_at_ < std::chrono::milliseconds(200))
+            timeout = std::min(timeout, 10);
+        pollfd p[2] = {{x_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+        int ready = poll(p, 2, timeout);
+        if (ready > 0 && (p[1].revents & POLLIN)) {
+            uint64_t n = 0;
+            ssize_t got = read(wake_fd_, &n, sizeof n);
+            (void)got;
+        }
+        // A wake alone (a publish, a command) needs no pump: the queue was
+        // emptied and the connection has nothing. A timeout pumps too, for
+        // SDL's own chores (the screen saver's reset).
+        if (ready <= 0 || p[0].revents != 0) SDL_PumpEvents();
+        drain();
+    }
+
+    // Events already pumped into SDL's queue, without pumping again.
+    bool drain() {
+        SDL_Event e[32];
+        bool any = false;
+        int n;
+        while ((n = SDL_PeepEvents(e, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
+            for (int i = 0; i < n; ++i) dispatch(e[i]);
+            any = true;
+        }
+        return any;
     }
 
     int timeout_ms(Clock::time_point now) const {
@@ -328,11 +395,22 @@ private:
             return;
         }
         SDL_StartTextInput();
+        {
+            std::lock_guard<std::mutex> hold(wake_m_);
+            x_fd_ = wake_fd_ >= 0 ? x11_connection(window_) : -1;
+            own_wait_.store(x_fd_ >= 0);
+        }
+        x_used_ = true;
         must_present_ = true;
         next_frame_ = Clock::time_point{};
     }
 
     void destroy_window() {
+        {
+            std::lock_guard<std::mutex> hold(wake_m_);
+            x_fd_ = -1;
+            own_wait_.store(false);
+        }
         if (window_) SDL_DestroyWindow(window_);
         window_ = nullptr;
     }
@@ -340,6 +418,7 @@ private:
     void present(bool full) {
         must_present_ = false;
         if (!window_) return;
+        x_used_ = true;
         dirty_.clear();
         composer_.apply(frame_, changed_rects_, full, dirty_);
         SDL_Surface* s = SDL_GetWindowSurface(window_);
@@ -398,6 +477,7 @@ private:
     // elsewhere SDL's own desktop full screen.
     void toggle_full_screen() {
         if (!window_) return;
+        x_used_ = true;
         must_present_ = true;
         next_frame_ = Clock::time_point{};
         const char* driver = SDL_GetCurrentVideoDriver();
@@ -427,6 +507,7 @@ private:
 
     void warp_pointer(int sx, int sy) {
         if (!window_ || !(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS)) return;
+        x_used_ = true;
         int wx = 0, wy = 0;
         to_window(scaler_.shown(), scaler_.screen_w(), scaler_.screen_h(), sx, sy, wx, wy);
         SDL_WarpMouseInWindow(window_, wx, wy);
@@ -517,6 +598,7 @@ private:
     // A press waits for the text it makes, which SDL sends right after it.
     void key_down(const SDL_Keysym& k) {
         flush_key();
+        key_at_ = Clock::now();
         if (k.scancode == SDL_SCANCODE_PRINTSCREEN) {
             snap_ = true;
             input::wake();
@@ -587,10 +669,16 @@ private:
     std::mutex wake_m_;
     bool alive_ = false;                  // SDL is up: events may be pushed
     Uint32 wake_type_ = 0;
+    int wake_fd_ = -1;
+    std::atomic<bool> own_wait_{false};   // the thread waits on x_fd_ and wake_fd_
+    int x_fd_ = -1;
+    bool x_used_ = false;                 // X calls since the last pump
 
     // The thread's own.
     SDL_Window* window_ = nullptr;
     int usable_w_ = 1024, usable_h_ = 768;
+    bool input_method_ = false;
+    Clock::time_point key_at_{};
     Clock::duration interval_ = std::chrono::microseconds(1000000 / 60);
     Clock::time_point next_frame_{};
     bool must_present_ = false, pointer_hidden_ = false;
