@@ -59,7 +59,8 @@ EOF
   ;;
 menu)
   # Text mode, 8x16 cells: the highlight follows Down, Enter shows bars
-  # in graphics mode, a key comes back to the menu.
+  # in graphics mode, a key comes back to the menu; a click on "Lines" (cell
+  # 35, 9 of the 640x400 screen shown) draws lines.
   cat > "$script" <<'EOF'
 expect 250 82 7
 expect 250 114 1
@@ -72,6 +73,13 @@ expect 100 390 2
 expect 560 399 10
 key x
 expect 250 114 7
+move 284 152
+down left
+up left
+expect 0 48 2
+expect 0 0 1
+key x
+expect 250 146 7
 snap menu.png
 key Esc
 EOF

@@ -39,9 +39,20 @@ Regs driver(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
 // Position and buttons as function 3 reports them.
 Regs status() { return driver(3); }
 
+// In a 640x200 graphics mode (BIOS mode 0Eh) a position is a pixel; text
+// mode, where positions come back as a cell's corner, has tests of its own.
+void graphics_640x200() {
+    REGS r{};
+    r.x.ax = 0x000E;
+    int86(0x10, &r, &r);
+}
+
 class MouseDriver : public ::testing::Test {
 protected:
-    void SetUp() override { pc::reset(); }
+    void SetUp() override {
+        pc::reset();
+        graphics_640x200();
+    }
     void TearDown() override { pc::reset(); }
 };
 
@@ -68,7 +79,7 @@ TEST_F(MouseDriver, ResetAnswersAndReturnsToPowerOn) {
     EXPECT_EQ(driver(0), (Regs{0xFFFF, 2, 0, 0}));
     const pc::mouse::Cursor c = pc::mouse::cursor();
     EXPECT_FALSE(c.shown);
-    EXPECT_EQ(status(), (Regs{3, 0, 320, 100})) << "centre of the 640x200 text-mode screen";
+    EXPECT_EQ(status(), (Regs{3, 0, 320, 100})) << "centre of the 640x200 screen";
     EXPECT_EQ(driver(5, 0).bx, 0) << "press count cleared";
     EXPECT_EQ(driver(6, 0).bx, 0) << "release count cleared";
     EXPECT_EQ(driver(4, 0, 5000, 5000), (Regs{4, 0, 5000, 5000}));
@@ -323,13 +334,18 @@ TEST_F(MouseDriver, UnknownFunctionsChangeNothing) {
     EXPECT_EQ(status().cx, 10) << "the limits stayed";
 }
 
+// Text mode's virtual screen is 640x200 and reports the corner of the 8x8
+// cell the position is in.
 TEST_F(MouseDriver, PositionsAreInPixelsOfTheCurrentMode) {
     struct Case {
         const char* mode;
         int16_t driver;   // 0: graphics off
-        uint16_t w, h;
+        uint16_t h;
+        uint16_t last_x, last_y, mid_x, mid_y;   // as function 3 reports them
     };
-    const Case cases[] = {{"text", 0, 640, 200}, {"VGA", VGA, 640, 480}, {"EGA", EGA, 640, 350}};
+    const Case cases[] = {{"text", 0, 200, 632, 192, 320, 96},
+                          {"VGA", VGA, 480, 639, 479, 320, 240},
+                          {"EGA", EGA, 350, 639, 349, 320, 175}};
     for (const Case& c : cases) {
         pc::reset();
         if (c.driver) {
@@ -339,12 +355,13 @@ TEST_F(MouseDriver, PositionsAreInPixelsOfTheCurrentMode) {
         }
         // Without a reset the driver follows the mode change...
         driver(4, 0, 0xFFF, 0xFFF);
-        EXPECT_EQ(status(), (Regs{3, 0, uint16_t(c.w - 1), uint16_t(c.h - 1)})) << c.mode;
+        EXPECT_EQ(status(), (Regs{3, 0, c.last_x, c.last_y})) << c.mode;
         // ...and a reset centres the cursor on that screen.
         driver(0);
-        EXPECT_EQ(status(), (Regs{3, 0, uint16_t(c.w / 2), uint16_t(c.h / 2)})) << c.mode;
+        EXPECT_EQ(status(), (Regs{3, 0, c.mid_x, c.mid_y})) << c.mode;
         pc::mouse::move(-1, 10000);
-        EXPECT_EQ(status(), (Regs{3, 0, 0, uint16_t(c.h - 1)})) << c.mode;
+        EXPECT_EQ(status(), (Regs{3, 0, 0, c.last_y})) << c.mode;
+        EXPECT_EQ(pc::mouse::cursor().y, c.h - 1) << c.mode << ": inside, the driver keeps the pixel";
         closegraph();
     }
 }

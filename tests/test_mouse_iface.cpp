@@ -558,8 +558,9 @@ TEST(MouseRealDriver, OpensAndTakesACursorShape) {
     pc::mouse::move(100, 50);
     pc::mouse::button(0, true);
     ReadMouseDown();
-    EXPECT_EQ(Mouse.x, 100);
-    EXPECT_EQ(Mouse.y, 50);
+    // Still in text mode: the driver reports the corner of the cell.
+    EXPECT_EQ(Mouse.x, 96);
+    EXPECT_EQ(Mouse.y, 48);
     EXPECT_EQ(Mouse.lefthit, 1);
     CloseMouse();
     EXPECT_FALSE(pc::mouse::cursor().shown);

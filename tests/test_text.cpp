@@ -317,6 +317,75 @@ TEST_F(Text, InitgraphAndClosegraphLeaveTheTextScreenUsable) {
 
 
 // Snapshots (scripts' snap, Print Screen) take the text screen as shown.
+// The mouse driver's text cursor: a cell of the 640x200 virtual screen, its
+// word masked in the picture (not in video memory) as function 0Ah sets it.
+TEST_F(Text, MouseCursorMasksItsCellInThePictureOnly) {
+    auto mouse = [](uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+        REGS r{};
+        r.x.ax = ax;
+        r.x.bx = bx;
+        r.x.cx = cx;
+        r.x.dx = dx;
+        int86(0x33, &r, &r);
+        return r;
+    };
+    _setcursortype(_NOCURSOR);
+    cells()[(5 * 80 + 10) * 2] = 'A';
+    cells()[(5 * 80 + 10) * 2 + 1] = 0x1E;   // yellow on blue
+    mouse(0);
+    mouse(1);
+    // A host's pixel of the shown 640x400 screen inside cell (10, 5).
+    pc::mouse::move_shown(10 * 8 + 3, 5 * 16 + 9);
+    REGS at = mouse(3);
+    EXPECT_EQ(at.x.cx, 80);
+    EXPECT_EQ(at.x.dx, 40);
+    EXPECT_EQ(pc::mouse::cursor().shown_y / 16, 5) << "the host is told the same cell";
+
+    struct Case {
+        const char* what;
+        uint16_t bx, cx, dx;   // function 0Ah; bx 9: none given (the default)
+        uint8_t ch;
+        int fg, bg;
+    };
+    const Case cases[] = {
+        {"default: both colours inverted", 9, 0, 0, 'A', LIGHTBLUE, BROWN},
+        {"a character of its own", 0, 0x0000, 0x4F2A, '*', WHITE, RED},
+        {"only the colour", 0, 0x00FF, 0x2000, 'A', BLACK, GREEN},
+    };
+    for (const Case& c : cases) {
+        if (c.bx != 9) mouse(0x0A, c.bx, c.cx, c.dx);
+        int w = 0, h = 0;
+        EXPECT_TRUE(shows(pc::video::shown_pixels(w, h), 10, 5, c.ch, c.fg, c.bg)) << c.what;
+        EXPECT_EQ(cells()[(5 * 80 + 10) * 2], 'A') << c.what << ": video memory untouched";
+        EXPECT_EQ(attr_at(10, 5), 0x1E) << c.what;
+    }
+
+    // The published frame follows a move: the old cell comes back as it is.
+    mouse(0x0A, 0, 0xFFFF, 0x7700);
+    pc::video::Frame f;
+    std::vector<pc::video::Rect> rects;
+    bool full = false;
+    pc::video::publish();
+    pc::video::take(f, rects, full);
+    EXPECT_TRUE(shows(f.pixels.data(), 10, 5, 'A', LIGHTBLUE, BROWN));
+    pc::mouse::move_shown(30 * 8, 20 * 16);
+    pc::video::publish();
+    pc::video::take(f, rects, full);
+    EXPECT_TRUE(shows(f.pixels.data(), 10, 5, 'A', YELLOW, BLUE));
+    EXPECT_TRUE(shows(f.pixels.data(), 30, 20, ' ', BLACK, LIGHTGRAY));
+
+    // The hardware cursor: its scan lines solid in the cell's colour.
+    mouse(0x0A, 1, 12, 15);
+    pc::mouse::move_shown(10 * 8, 5 * 16);
+    int w = 0, h = 0;
+    const uint8_t* px = pc::video::shown_pixels(w, h);
+    for (int y = 0; y < 16; ++y)
+        EXPECT_EQ(px[std::size_t(5 * 16 + y) * 640 + 10 * 8 + 7], y >= 12 ? YELLOW : BLUE) << "line " << y;
+
+    mouse(2);
+    EXPECT_TRUE(shows(pc::video::shown_pixels(w, h), 10, 5, 'A', YELLOW, BLUE)) << "hidden";
+}
+
 TEST_F(Text, SnapshotOfTheTextScreen) {
     cells()[(3 * 80 + 4) * 2] = 0xDB;   // a full block
     cells()[(3 * 80 + 4) * 2 + 1] = 0x9C;   // light red, blinking: shown on

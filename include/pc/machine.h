@@ -137,8 +137,19 @@ struct Cursor {
     int x = 0, y = 0, hotx = 0, hoty = 0;
     uint16_t screen_mask[16] = {};
     uint16_t cursor_mask[16] = {};
+    // Where it is in the pixels of the screen as shown: in text mode the
+    // driver's 640x200 virtual screen is shown 640x400.
+    int shown_x = 0, shown_y = 0;
+    // Text mode (function 0Ah): the software cursor ANDs and XORs the word
+    // of its cell (character low, attribute high); the hardware one is the
+    // blinking block of scan lines `text_start` to `text_end`.
+    bool text_hardware = false;
+    uint16_t text_and = 0xFFFF, text_xor = 0x7700;
+    int text_start = 0, text_end = 0;
 };
 void move(int x, int y);
+// A move in the pixels of the screen as shown (a host's or a script's).
+void move_shown(int x, int y);
 void button(int which, bool down);   // 0 left, 1 right, 2 middle
 Cursor cursor();
 uint16_t buttons();                  // bit 0 left, bit 1 right, bit 2 middle

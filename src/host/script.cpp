@@ -300,11 +300,11 @@ void check_pixel(const Runner& r, const Step& s) {
 
 void take(Runner& r, const Step& s) {
     switch (s.kind) {
-    case Step::Kind::move: mouse::move(s.x, s.y); break;
+    case Step::Kind::move: mouse::move_shown(s.x, s.y); break;
     case Step::Kind::down: mouse::button(s.button, true); break;
     case Step::Kind::up: mouse::button(s.button, false); break;
     case Step::Kind::press:
-        mouse::move(s.x, s.y);
+        mouse::move_shown(s.x, s.y);
         mouse::button(s.button, true);
         break;
     case Step::Kind::key:

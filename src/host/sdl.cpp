@@ -463,7 +463,7 @@ private:
         if (full) SDL_UpdateWindowSurface(window_);
         else if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
         // Over the window the driver's cursor stands in for the host's.
-        bool hide = frame_.graphics && frame_.mouse_shown;
+        bool hide = frame_.mouse_shown;
         if (hide != pointer_hidden_) {
             SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
             pointer_hidden_ = hide;
@@ -707,8 +707,8 @@ public:
 
     void open(int, int) override {
         mouse::Cursor c = mouse::cursor();
-        host_x_ = c.x;
-        host_y_ = c.y;
+        host_x_ = c.shown_x;
+        host_y_ = c.shown_y;
         d_.open_window();
     }
 
@@ -754,10 +754,10 @@ private:
             fed = true;
         }
         mouse::Cursor c = mouse::cursor();
-        if (c.x != host_x_ || c.y != host_y_) {
-            host_x_ = c.x;
-            host_y_ = c.y;
-            d_.warp(c.x, c.y);
+        if (c.shown_x != host_x_ || c.shown_y != host_y_) {
+            host_x_ = c.shown_x;
+            host_y_ = c.shown_y;
+            d_.warp(c.shown_x, c.shown_y);
         }
         uint64_t sent = d_.sent(), pub = video::published();
         if (sent != seen_sent_ || pub != seen_pub_) fed = true;
@@ -777,7 +777,13 @@ private:
             }
             MouseEvent e = mouse_.front();
             mouse_.pop_front();
-            fed |= pointer_at(e.x, e.y);
+            // Only where the pointer moved: a press or release taken after a
+            // mode change has the spot in the old mode's pixels, and must
+            // not carry the driver's position there (a PC's mouse reports
+            // motion, not places).
+            if (e.x != event_x_ || e.y != event_y_) fed |= pointer_at(e.x, e.y);
+            event_x_ = e.x;
+            event_y_ = e.y;
             if (!e.button) continue;
             mouse::button(e.which, e.down);
             if (e.down && probe) probe(Probe::press, nullptr);
@@ -791,11 +797,11 @@ private:
 
     bool pointer_at(int sx, int sy) {
         mouse::Cursor c = mouse::cursor();
-        if (sx == c.x && sy == c.y) return false;
-        mouse::move(sx, sy);
+        if (sx == c.shown_x && sy == c.shown_y) return false;
+        mouse::move_shown(sx, sy);
         c = mouse::cursor();  // as the driver clamped it
-        host_x_ = c.x;
-        host_y_ = c.y;
+        host_x_ = c.shown_x;
+        host_y_ = c.shown_y;
         return true;
     }
 
@@ -804,6 +810,7 @@ private:
     bool button_pending_ = false;
     Clock::time_point button_at_{};
     int host_x_ = 0, host_y_ = 0;   // where the host last put the driver's position
+    int event_x_ = -1, event_y_ = -1;   // the last pointer event's spot
     uint64_t seen_sent_ = 0, seen_pub_ = 0;
     Rester rester_;
 };

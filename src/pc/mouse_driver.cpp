@@ -1,10 +1,11 @@
-// The mouse driver on interrupt 33h: functions 0-9 as a PC driver answers
+// The mouse driver on interrupt 33h: functions 0-0Ah as a PC driver answers
 // them, and the host side that feeds it moves and button presses.
 #include <algorithm>
 #include <array>
 #include <climits>
 
 #include "devices.h"
+#include "video.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 
@@ -49,6 +50,9 @@ struct Driver {
     uint16_t cursor_mask[16] = {};
     bool unread = false;
     int mode_w = 0, mode_h = 0;  // the screen the limits were last fitted to
+    bool text_hw = false;
+    uint16_t text_and = 0xFFFF, text_xor = 0x7700;
+    int text_start = 0, text_end = 0;
 };
 
 Driver& drv() {
@@ -56,17 +60,25 @@ Driver& drv() {
     return d;
 }
 
-// A driver in text mode reports a 640x200 virtual screen.
+bool text_mode() { return video::kind() == video::Kind::text; }
+
+// A driver in text mode reports a 640x200 virtual screen, 8x8 a cell.
 void screen_size(int& w, int& h) {
     Screen s = screen();
     if (s.on) {
         w = s.width;
         h = s.height;
+    } else if (!text_mode()) {   // a graphics mode set through the BIOS
+        w = video::width();
+        h = video::height();
     } else {
         w = 640;
         h = 200;
     }
 }
+
+// In text mode positions are reported as the cell's top left corner.
+int reported(int v) { return text_mode() ? v & ~7 : v; }
 
 void clamp_position(Driver& d) {
     d.x = std::clamp(d.x, d.min_x, d.max_x);
@@ -102,6 +114,9 @@ void default_state(Driver& d) {
         b.down = held;
     }
     d.hot_x = d.hot_y = 0;
+    d.text_hw = false;
+    d.text_and = 0xFFFF;
+    d.text_xor = 0x7700;
     for (int row = 0; row < 16; ++row) {
         d.screen_mask[row] = mask_row(arrow[row], '.');
         d.cursor_mask[row] = mask_row(arrow[row], 'o');
@@ -136,8 +151,8 @@ void hide_cursor(Driver& d) {  // 2
 void get_position(Driver& d, REGS& r) {  // 3
     d.unread = false;
     r.x.bx = button_bits(d);
-    r.x.cx = uint16_t(d.x);
-    r.x.dx = uint16_t(d.y);
+    r.x.cx = uint16_t(reported(d.x));
+    r.x.dx = uint16_t(reported(d.y));
 }
 
 void set_position(Driver& d, const REGS& r) {  // 4
@@ -158,8 +173,8 @@ void button_data(Driver& d, REGS& r, bool presses) {
     Button& b = d.buttons[which];
     uint16_t& count = presses ? b.presses : b.releases;
     r.x.bx = count;
-    r.x.cx = uint16_t(presses ? b.press_x : b.release_x);
-    r.x.dx = uint16_t(presses ? b.press_y : b.release_y);
+    r.x.cx = uint16_t(reported(presses ? b.press_x : b.release_x));
+    r.x.dx = uint16_t(reported(presses ? b.press_y : b.release_y));
     count = 0;
 }
 
@@ -183,6 +198,20 @@ void set_graphics_cursor(Driver& d, const REGS& r, const SREGS& s) {
     d.hot_y = sreg(r.x.cx);
 }
 
+// 0Ah: BX 0 the software cursor's masks in CX, DX; 1 the hardware cursor's
+// scan lines. Another BX changes nothing.
+void set_text_cursor(Driver& d, const REGS& r) {
+    if (r.x.bx > 1) return;
+    d.text_hw = r.x.bx == 1;
+    if (d.text_hw) {
+        d.text_start = r.x.cx & 0x1F;
+        d.text_end = r.x.dx & 0x1F;
+    } else {
+        d.text_and = r.x.cx;
+        d.text_xor = r.x.dx;
+    }
+}
+
 void driver_entry(REGS& r, SREGS& s, void*) {
     uint16_t fn = r.x.ax;
     poll(fn == 3 || fn == 5 || fn == 6 ? Poll::mouse : Poll::driver);
@@ -199,6 +228,7 @@ void driver_entry(REGS& r, SREGS& s, void*) {
     case 7: set_limits(d, r, true); break;
     case 8: set_limits(d, r, false); break;
     case 9: set_graphics_cursor(d, r, s); break;
+    case 10: set_text_cursor(d, r); break;
     default: break;
     }
 }
@@ -233,6 +263,12 @@ void move(int x, int y) {
     d.unread = true;
 }
 
+void move_shown(int x, int y) {
+    boot();
+    if (text_mode() && video::height() > 0) y = y * 200 / video::height();
+    move(x, y);
+}
+
 void button(int which, bool down) {
     boot();
     if (which < 0 || which >= button_count) return;
@@ -265,6 +301,13 @@ Cursor cursor() {
     c.hoty = d.hot_y;
     std::copy(std::begin(d.screen_mask), std::end(d.screen_mask), c.screen_mask);
     std::copy(std::begin(d.cursor_mask), std::end(d.cursor_mask), c.cursor_mask);
+    c.shown_x = d.x;
+    c.shown_y = text_mode() ? d.y * video::height() / 200 : d.y;
+    c.text_hardware = d.text_hw;
+    c.text_and = d.text_and;
+    c.text_xor = d.text_xor;
+    c.text_start = d.text_start;
+    c.text_end = d.text_end;
     return c;
 }
 

@@ -122,6 +122,16 @@ private:
     }
 };
 
+// The mouse driver's text cursor: the cell it is on and how it is drawn.
+struct MouseCell {
+    bool on = false;
+    int col = 0, row = 0;
+    bool hardware = false;
+    uint16_t and_mask = 0xFFFF, xor_mask = 0;
+    int start = 0, end = 0;
+    bool operator==(const MouseCell&) const = default;
+};
+
 struct Video {
     Kind kind = Kind::text;
     int w = 640, h = 400, npages = 1;
@@ -137,7 +147,9 @@ struct Video {
     Rects dirty;                // on the visual page
     bool full = true;           // mode, page or palette changed
     std::vector<uint8_t> shown_text;   // the cells as last drawn
+    std::array<bool, text_cols * text_rows> stale{};   // to be drawn again whatever they hold
     std::vector<uint8_t> text_pixels;  // the text screen drawn, 640x400
+    MouseCell mouse;                   // as drawn
 };
 
 Video& vid() {
@@ -174,6 +186,42 @@ void grow(Rect& r, const Rect& add) {
     r.y1 = std::max(r.y1, add.y1);
 }
 
+MouseCell mouse_cell() {
+    mouse::Cursor c = mouse::cursor();
+    MouseCell m;
+    if (!c.shown) return m;
+    m.on = true;
+    m.col = std::clamp(c.x / cell_w, 0, text_cols - 1);
+    m.row = std::clamp(c.y / 8, 0, text_rows - 1);   // the driver's cells are 8x8
+    m.hardware = c.text_hardware;
+    if (m.hardware) {
+        m.start = c.text_start;
+        m.end = c.text_end;
+    } else {
+        m.and_mask = c.text_and;
+        m.xor_mask = c.text_xor;
+    }
+    return m;
+}
+
+void invalidate(const MouseCell& m) {
+    if (m.on) text_invalidate_cell(m.col, m.row);
+}
+
+// A cell as shown: under the software mouse cursor its word masked. The
+// driver draws into the picture, not into the program's video memory, so a
+// program that reads the screen back never finds the cursor in it.
+void shown_cell(const Video& v, int col, int row, uint8_t& ch, uint8_t& attr) {
+    std::size_t at = (std::size_t(row) * text_cols + col) * 2;
+    ch = v.text[at];
+    attr = v.text[at + 1];
+    const MouseCell& m = v.mouse;
+    if (!m.on || m.hardware || m.col != col || m.row != row) return;
+    uint16_t word = uint16_t((ch | attr << 8) & m.and_mask) ^ m.xor_mask;
+    ch = uint8_t(word);
+    attr = uint8_t(word >> 8);
+}
+
 // The text screen drawn into text_pixels; the rectangle of cells that changed.
 Rect draw_text(Video& v, bool all) {
     Rect changed;
@@ -182,12 +230,21 @@ Rect draw_text(Video& v, bool all) {
         v.shown_text.assign(n, 0);
         all = true;
     }
+    MouseCell m = mouse_cell();
+    if (!(m == v.mouse)) {
+        invalidate(v.mouse);
+        v.mouse = m;
+        invalidate(m);
+    }
     v.text_pixels.resize(std::size_t(640) * 400);
     for (int row = 0; row < text_rows; ++row)
         for (int col = 0; col < text_cols; ++col) {
             std::size_t at = (std::size_t(row) * text_cols + col) * 2;
-            uint8_t ch = v.text[at], attr = v.text[at + 1];
-            if (!all && v.shown_text[at] == ch && v.shown_text[at + 1] == attr) continue;
+            uint8_t ch = 0, attr = 0;
+            shown_cell(v, col, row, ch, attr);
+            bool& stale = v.stale[std::size_t(row) * text_cols + col];
+            if (!all && !stale && v.shown_text[at] == ch && v.shown_text[at + 1] == attr) continue;
+            stale = false;
             v.shown_text[at] = ch;
             v.shown_text[at + 1] = attr;
             draw_cell(v.text_pixels.data(), col, row, ch, attr);
@@ -218,10 +275,14 @@ void draw_cell(uint8_t* out, int col, int row, uint8_t ch, uint8_t attr) {
     if ((attr & 0x80) && !b.chars_on && !b.forced_on) fg = bg;
     TextCursor c = vid().cursor;
     bool cursor_here = c.shown && c.col == col && c.row == row && (b.cursor_on || b.forced_on);
+    // The mouse driver's hardware cursor blinks with the BIOS's.
+    const MouseCell& m = vid().mouse;
+    bool mouse_here = m.on && m.hardware && m.col == col && m.row == row && (b.cursor_on || b.forced_on);
     for (int y = 0; y < cell_h; ++y) {
         uint8_t bits = font8x16[ch][y];
-        if (cursor_here && y >= c.start && y <= c.end) bits = 0xFF;
-        uint8_t colour = cursor_here && y >= c.start && y <= c.end ? (attr & 0x0F) : fg;
+        bool line = (cursor_here && y >= c.start && y <= c.end) || (mouse_here && y >= m.start && y <= m.end);
+        if (line) bits = 0xFF;
+        uint8_t colour = line ? (attr & 0x0F) : fg;
         uint8_t* p = out + std::size_t(row * cell_h + y) * 640 + col * cell_w;
         for (int x = 0; x < cell_w; ++x) p[x] = (bits & (0x80 >> x)) ? colour : bg;
     }
@@ -485,9 +546,7 @@ namespace pc::video {
 void text_invalidate_cell(int col, int row) {
     Video& v = vid();
     if (col < 0 || row < 0 || col >= text_cols || row >= text_rows) return;
-    std::size_t at = (std::size_t(row) * text_cols + col) * 2;
-    // A remembered attribute that cannot match makes the cell differ.
-    if (at + 1 < v.shown_text.size()) v.shown_text[at + 1] = uint8_t(~v.text[at + 1]);
+    v.stale[std::size_t(row) * text_cols + col] = true;
 }
 
 bool text_blink_update() {
@@ -505,6 +564,7 @@ bool text_blink_update() {
         for (int i = 0; i < text_cols * text_rows; ++i)
             if (v.text[std::size_t(i) * 2 + 1] & 0x80) text_invalidate_cell(i % text_cols, i / text_cols);
     if (v.cursor.shown) text_invalidate_cell(v.cursor.col, v.cursor.row);
+    if (v.mouse.hardware) invalidate(v.mouse);
     return true;
 }
 
@@ -517,11 +577,18 @@ const uint8_t* shown_pixels(int& width, int& height) {
     drawn.resize(std::size_t(640) * 400);
     Blink& b = blink();
     b.forced_on = true;
+    MouseCell was = v.mouse;
+    v.mouse = mouse_cell();
     for (int row = 0; row < text_rows; ++row)
         for (int col = 0; col < text_cols; ++col) {
-            std::size_t at = (std::size_t(row) * text_cols + col) * 2;
-            draw_cell(drawn.data(), col, row, v.text[at], v.text[at + 1]);
+            uint8_t ch = 0, attr = 0;
+            shown_cell(v, col, row, ch, attr);
+            draw_cell(drawn.data(), col, row, ch, attr);
         }
+    if (!(was == v.mouse)) {
+        invalidate(was);
+        invalidate(v.mouse);
+    }
     b.forced_on = false;
     return drawn.data();
 }
