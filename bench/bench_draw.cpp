@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "host/hosts.h"
 #include "kewo/ems.h"
 #include "kewo/mouse.h"
 #include "kewo/window.h"
+#include "pc/dos.h"
 #include "pc/graphics.h"
 #include "pc/machine.h"
 #include "timing.h"
@@ -155,6 +157,37 @@ void ems() {
     report("ems-map", p.subject_ns, "memcpy of 16384 bytes", p.baseline_ns);
 }
 
+double cpu_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+// A program waiting for the vertical retrace the way they did, spinning on
+// port 3DAh: its CPU share over 30 frames, beside a loop that computes.
+void retrace_wait() {
+    auto share = [](auto&& body) {
+        double c0 = cpu_ns();
+        auto t0 = Clock::now();
+        body();
+        return (cpu_ns() - c0) / ns_since(t0);
+    };
+    double waiting = share([] {
+        for (int frame = 0; frame < 30; ++frame) {
+            while (inportb(0x3DA) & 8) {}
+            while (!(inportb(0x3DA) & 8)) {}
+        }
+    });
+    double busy = share([] {
+        auto end = Clock::now() + std::chrono::milliseconds(400);
+        unsigned n = 0;
+        while (Clock::now() < end) clobber(&++n);
+    });
+    std::printf("retrace-wait-cpu: %.1f%% of a core waiting for 30 retraces on port 3DAh  baseline busy loop %.1f%%  ratio %.3fx\n",
+                100 * waiting, 100 * busy, busy > 0 ? waiting / busy : 0.0);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main() {
@@ -169,6 +202,7 @@ int main() {
     frame();
     text();
     ems();
+    retrace_wait();
     closegraph();
     return 0;
 }

@@ -137,6 +137,18 @@ expect 0 100 15
 key x
 EOF
   ;;
+bands)
+  # Mode 13h: every colour index written straight into A000:0000, the
+  # palette turned through the DAC's ports while it waits for a key.
+  cat > "$script" <<'EOF'
+expect 0 0 0
+expect 100 50 150
+expect 319 199 6
+wait 200
+snap bands.png
+key x
+EOF
+  ;;
 *) fail "no such program" ;;
 esac
 
@@ -144,6 +156,10 @@ status=0
 (cd "$work" && KEWO_VIDEO=headless KEWO_AUDIO="$work/$name.wav" KEWO_SCRIPT="$script" \
   timeout 60 "./$name") || status=$?
 [ "$status" -eq 0 ] || fail "ended with status $status under its script"
+if [ "$name" = bands ]; then
+  # 256 colours: an 8-bit palette image (the IHDR's bit depth, byte 24).
+  [ "$(od -An -tu1 -j24 -N1 "$work/bands.png" | tr -d ' ')" = 8 ] || fail "bands.png is not 8 bits a pixel"
+fi
 for png in "$work"/*.png; do
   [ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "$png is no PNG"
 done

@@ -66,8 +66,12 @@ TEST_F(Machine, VideoServicesRegisterTable) {
         {"pixel off screen reads 0", 0x0D00, 0, 640, 0, 0x0D00, -1, -1, -1},
         {"set mode 10h", 0x0010, 0, 0, 0, -1, -1, -1, -1},
         {"get mode 10h", 0x0F00, 0, 0, 0, 0x5010, -1, -1, -1},
-        {"mode 13h: not on this adapter", 0x0013, 0, 0, 0, -1, -1, -1, -1},
+        {"mode 6Ah: not on this adapter", 0x006A, 0, 0, 0, -1, -1, -1, -1},
         {"still 10h", 0x0F00, 0, 0, 0, 0x5010, -1, -1, -1},
+        {"set mode 13h", 0x0013, 0, 0, 0, -1, -1, -1, -1},
+        {"get mode 13h: 40 columns", 0x0F00, 0, 0, 0, 0x2813, -1, -1, -1},
+        {"write pixel 319,199 colour C8h", 0x0CC8, 0, 319, 199, -1, -1, -1, -1},
+        {"read it back: all 8 bits", 0x0D00, 0, 319, 199, 0x0DC8, -1, -1, -1},
         {"back to mode 3", 0x0003, 0, 0, 0, -1, -1, -1, -1},
         {"cursor home after a mode change", 0x0300, 0, 0, 0, -1, -1, 0x0E0F, 0x0000},
     };

@@ -131,7 +131,7 @@ TEST(ScriptParse, MalformedLinesNameTheLineAndWhatWasExpected) {
         {"snap", "expected 'snap FILE.png'"},
         {"snap picture.bmp", "expected 'snap FILE.png'"},
         {"expect 1 2", "expected 'expect X Y COLOUR'"},
-        {"expect 1 2 16", "expected 'expect X Y COLOUR'"},
+        {"expect 1 2 256", "expected 'expect X Y COLOUR'"},
         {"expect -1 2 3", "expected 'expect X Y COLOUR'"},
         {"close now", "expected 'close' alone"},
     };

@@ -169,7 +169,7 @@ struct Frame {
     bool graphics = false;        // graphics mode; else the text screen, drawn
     int width = 0, height = 0;    // pixels (the text screen is 640x400)
     std::vector<uint8_t> pixels;  // palette indices of the page shown, no cursors
-    uint32_t rgb[16] = {};        // the colours of the indices, 0xRRGGBB
+    uint32_t rgb[256] = {};       // the colours of the indices, 0xRRGGBB (16 used but in mode 13h)
     bool mouse_shown = false;     // the driver's cursor, as mouse::Cursor has it
     int mouse_x = 0, mouse_y = 0, hotx = 0, hoty = 0;
     uint16_t screen_mask[16] = {}, cursor_mask[16] = {};

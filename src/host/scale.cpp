@@ -69,16 +69,16 @@ void Scaler::layout(int sw, int sh, int ow, int oh) {
     below_.assign(std::size_t(std::max(shown_.w, 0)), 0);
 }
 
-void Scaler::line(const uint8_t* src, const uint32_t lut[16], int ox0, int ox1, uint32_t* out) const {
+void Scaler::line(const uint8_t* src, const uint32_t lut[256], int ox0, int ox1, uint32_t* out) const {
     const Tap* t = cols_.taps.data();
     for (int ox = ox0; ox <= ox1; ++ox) {
         const Tap& c = t[ox];
-        uint32_t p = lut[src[c.a] & 15];
-        out[ox] = c.w ? blend(p, lut[src[c.a + 1] & 15], c.w) : p;
+        uint32_t p = lut[src[c.a]];
+        out[ox] = c.w ? blend(p, lut[src[c.a + 1]], c.w) : p;
     }
 }
 
-Rect Scaler::convert(const uint8_t* indices, const uint32_t lut[16], const video::Rect& r0,
+Rect Scaler::convert(const uint8_t* indices, const uint32_t lut[256], const video::Rect& r0,
                      uint8_t* dst, int pitch) {
     video::Rect r{std::max(r0.x0, 0), std::max(r0.y0, 0), std::min(r0.x1, sw_ - 1),
                   std::min(r0.y1, sh_ - 1)};

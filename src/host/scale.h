@@ -36,11 +36,11 @@ public:
     // Converts screen rectangle `r` of `indices` (sw x sh palette indices)
     // through `lut` (index -> 32-bit pixel) into `dst`, a window-sized buffer
     // of `pitch` bytes a row. Returns the window rectangle written (w 0: none).
-    Rect convert(const uint8_t* indices, const uint32_t lut[16], const video::Rect& r, uint8_t* dst,
+    Rect convert(const uint8_t* indices, const uint32_t lut[256], const video::Rect& r, uint8_t* dst,
                  int pitch);
 
 private:
-    void line(const uint8_t* src, const uint32_t lut[16], int ox0, int ox1, uint32_t* out) const;
+    void line(const uint8_t* src, const uint32_t lut[256], int ox0, int ox1, uint32_t* out) const;
     int sw_ = 0, sh_ = 0, ow_ = 0, oh_ = 0;
     Rect shown_;
     Axis cols_, rows_;

@@ -199,8 +199,8 @@ std::string parse_line(const std::string& raw, int line, std::vector<Step>& out)
         out.push_back(s);
     } else if (op == "expect") {
         if (!args(3, 3) || !whole(w[1], 0, hi16, s.x) || !whole(w[2], 0, hi16, s.y) ||
-            !whole(w[3], 0, 15, s.colour))
-            return "expected 'expect X Y COLOUR' with a pixel X Y and a palette index 0-15";
+            !whole(w[3], 0, 255, s.colour))
+            return "expected 'expect X Y COLOUR' with a pixel X Y and a palette index 0-15 (0-255 in mode 13h)";
         s.kind = Step::Kind::expect;
         out.push_back(s);
     } else if (op == "close") {

@@ -425,12 +425,18 @@ private:
         if (!s || frame_.width <= 0 || frame_.height <= 0) return;
         scaler_.layout(frame_.width, frame_.height, s->w, s->h);
         bool direct = s->format->BytesPerPixel == 4;
-        uint32_t lut[16];
-        for (int i = 0; i < 16; ++i) {
-            uint32_t c = frame_.rgb[i];
-            lut[i] = direct ? SDL_MapRGB(s->format, Uint8(c >> 16), Uint8(c >> 8), Uint8(c))
-                            : 0xFF000000u | c;
+        // The colours as the surface holds them, made again only when the
+        // palette or the surface's format changed.
+        if (std::memcmp(lut_rgb_, frame_.rgb, sizeof lut_rgb_) != 0 || lut_format_ != s->format->format) {
+            std::memcpy(lut_rgb_, frame_.rgb, sizeof lut_rgb_);
+            lut_format_ = s->format->format;
+            for (int i = 0; i < 256; ++i) {
+                uint32_t c = frame_.rgb[i];
+                lut_[i] = direct ? SDL_MapRGB(s->format, Uint8(c >> 16), Uint8(c >> 8), Uint8(c))
+                                 : 0xFF000000u | c;
+            }
         }
+        const uint32_t* lut = lut_;
         if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
         // Other depths: ARGB in a buffer of our own, converted per rectangle.
         uint8_t* dst = static_cast<uint8_t*>(s->pixels);
@@ -690,6 +696,8 @@ private:
     std::vector<video::Rect> changed_rects_, dirty_;
     std::vector<SDL_Rect> rects_;
     std::vector<uint32_t> staging_;
+    uint32_t lut_rgb_[256] = {}, lut_[256] = {};
+    Uint32 lut_format_ = SDL_PIXELFORMAT_UNKNOWN;
     Composer composer_;
     Scaler scaler_;
     bool pending_ = false;
@@ -841,10 +849,10 @@ void frame_argb(int width, int height, std::vector<uint8_t>& indices, std::vecto
     Screen s = screen();
     if (s.on && s.width == width && s.height == height) {
         compose(indices, true);
-        uint32_t rgb[16];
-        current_rgb(rgb);
+        uint32_t rgb[256];
+        for (int i = 0; i < 256; ++i) rgb[i] = video::rgb(i);
         std::size_t n = std::min(indices.size(), out.size());
-        for (std::size_t i = 0; i < n; ++i) out[i] = 0xFF000000u | rgb[indices[i] & 0x0F];
+        for (std::size_t i = 0; i < n; ++i) out[i] = 0xFF000000u | rgb[indices[i]];
     } else {
         std::fill(out.begin(), out.end(), 0xFF000000u);
     }

@@ -68,6 +68,9 @@ void screen_size(int& w, int& h) {
     if (s.on) {
         w = s.width;
         h = s.height;
+    } else if (video::colours() == 256) {   // mode 13h: 320 wide, counted 640
+        w = 640;
+        h = 200;
     } else if (!text_mode()) {   // a graphics mode set through the BIOS
         w = video::width();
         h = video::height();
@@ -77,8 +80,10 @@ void screen_size(int& w, int& h) {
     }
 }
 
-// In text mode positions are reported as the cell's top left corner.
+// In text mode positions are reported as the cell's top left corner; in
+// mode 13h x in steps of two.
 int reported(int v) { return text_mode() ? v & ~7 : v; }
+int reported_x(int v) { return video::colours() == 256 ? v & ~1 : reported(v); }
 
 void clamp_position(Driver& d) {
     d.x = std::clamp(d.x, d.min_x, d.max_x);
@@ -151,7 +156,7 @@ void hide_cursor(Driver& d) {  // 2
 void get_position(Driver& d, REGS& r) {  // 3
     d.unread = false;
     r.x.bx = button_bits(d);
-    r.x.cx = uint16_t(reported(d.x));
+    r.x.cx = uint16_t(reported_x(d.x));
     r.x.dx = uint16_t(reported(d.y));
 }
 
@@ -173,7 +178,7 @@ void button_data(Driver& d, REGS& r, bool presses) {
     Button& b = d.buttons[which];
     uint16_t& count = presses ? b.presses : b.releases;
     r.x.bx = count;
-    r.x.cx = uint16_t(reported(presses ? b.press_x : b.release_x));
+    r.x.cx = uint16_t(reported_x(presses ? b.press_x : b.release_x));
     r.x.dx = uint16_t(reported(presses ? b.press_y : b.release_y));
     count = 0;
 }
@@ -266,6 +271,7 @@ void move(int x, int y) {
 void move_shown(int x, int y) {
     boot();
     if (text_mode() && video::height() > 0) y = y * 200 / video::height();
+    if (video::colours() == 256) x *= 2;
     move(x, y);
 }
 
@@ -301,7 +307,7 @@ Cursor cursor() {
     c.hoty = d.hot_y;
     std::copy(std::begin(d.screen_mask), std::end(d.screen_mask), c.screen_mask);
     std::copy(std::begin(d.cursor_mask), std::end(d.cursor_mask), c.cursor_mask);
-    c.shown_x = d.x;
+    c.shown_x = video::colours() == 256 ? d.x / 2 : d.x;
     c.shown_y = text_mode() ? d.y * video::height() / 200 : d.y;
     c.text_hardware = d.text_hw;
     c.text_and = d.text_and;

@@ -32,20 +32,21 @@ bool write_png(FILE* f, const uint8_t* pixels, int w, int h, png_bytep* rows) {
         return false;
     }
     png_init_io(png, f);
-    // 16 colours fit 4 bits a pixel; the rows we hand over hold one index a byte.
-    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 4, PNG_COLOR_TYPE_PALETTE,
+    // 16 colours fit 4 bits a pixel, mode 13h's 256 take 8; the rows we hand
+    // over hold one index a byte.
+    int n = video::colours();
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), n > 16 ? 8 : 4, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color colours[16];
-    uint32_t rgb[16];
-    current_rgb(rgb);
-    for (int i = 0; i < 16; ++i) {
-        colours[i].red = png_byte(rgb[i] >> 16);
-        colours[i].green = png_byte(rgb[i] >> 8);
-        colours[i].blue = png_byte(rgb[i]);
+    png_color colours[256];
+    for (int i = 0; i < n; ++i) {
+        uint32_t rgb = video::rgb(i);
+        colours[i].red = png_byte(rgb >> 16);
+        colours[i].green = png_byte(rgb >> 8);
+        colours[i].blue = png_byte(rgb);
     }
-    png_set_PLTE(png, info, colours, 16);
+    png_set_PLTE(png, info, colours, n);
     png_write_info(png, info);
-    png_set_packing(png);
+    if (n <= 16) png_set_packing(png);
     for (int y = 0; y < h; ++y) rows[y] = const_cast<png_bytep>(pixels + std::size_t(y) * w);
     png_write_image(png, rows);
     png_write_end(png, info);

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "devices.h"
 #include "font.h"
 #include "font16.h"
@@ -26,6 +28,44 @@ void ega_colour(int c, uint8_t& r, uint8_t& g, uint8_t& b) {
 }
 
 constexpr uint8_t default_registers[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+
+// The VGA's 256-colour DAC at a mode 13h set: the 16 colours, 16 greys,
+// then 24 hues (blue, magenta, red, yellow, green, cyan, back to blue) at
+// three saturations for each of three intensities, and 8 blacks.
+void vga256_colour(int i, uint8_t& r, uint8_t& g, uint8_t& b) {
+    static const uint8_t greys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
+    // Per intensity and saturation: the five steps from a hue's floor to its top.
+    static const uint8_t steps[3][3][5] = {
+        {{0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63}},
+        {{0, 7, 14, 21, 28}, {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28}},
+        {{0, 4, 8, 12, 16}, {8, 10, 12, 14, 16}, {11, 12, 13, 15, 16}},
+    };
+    if (i < 16) {
+        ega_colour(default_registers[i], r, g, b);
+        return;
+    }
+    if (i < 32) {
+        r = g = b = greys[i - 16];
+        return;
+    }
+    if (i >= 248) {
+        r = g = b = 0;
+        return;
+    }
+    int n = i - 32, intensity = n / 72, saturation = (n % 72) / 24, hue = n % 24;
+    const uint8_t* st = steps[intensity][saturation];
+    // Which step each of red, green, blue is at around the wheel.
+    auto level = [](int h, int start) {
+        h = (h - start + 24) % 24;          // 0 at the component's rise
+        if (h < 4) return h;                // rising
+        if (h < 12) return 4;               // full
+        if (h < 16) return 16 - h;          // falling
+        return 0;
+    };
+    r = st[level(hue, 0)];
+    g = st[level(hue, 8)];
+    b = st[level(hue, 16)];
+}
 
 uint32_t six_to_rgb(uint8_t r, uint8_t g, uint8_t b) {
     auto up = [](uint8_t v) { return uint32_t((v & 63) * 255 / 63); };
@@ -135,6 +175,7 @@ struct MouseCell {
 struct Video {
     Kind kind = Kind::text;
     int w = 640, h = 400, npages = 1;
+    bool chunky = false;        // 256 colours, a byte a pixel at A000:0000
     std::array<std::vector<uint8_t>, max_pages> pages;
     int active = 0, visual = 0;
     std::array<uint8_t, text_bytes> text{};
@@ -155,6 +196,25 @@ struct Video {
 Video& vid() {
     static Video v;
     return v;
+}
+
+// Mode 13h's 64 KB, where a program's pointers reach it: A000:0000 for
+// MK_FP, and, where the address space allows it, the flat address
+// 0xA0000000 too, which is what `(char far *)0xA0000000L` becomes here.
+constexpr uint16_t chunky_segment = 0xA000;
+constexpr std::size_t chunky_bytes = 0x10000;
+uint8_t* chunky_memory() {
+    static uint8_t* mem = [] {
+        void* want = reinterpret_cast<void*>(uintptr_t(chunky_segment) << 16);
+        void* p = mmap(want, chunky_bytes, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+        if (p == MAP_FAILED || p != want) {
+            if (p != MAP_FAILED) munmap(p, chunky_bytes);
+            p = mmap(nullptr, chunky_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        }
+        return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+    }();
+    return mem;
 }
 
 // Shared with the hosts; everything in it is guarded by `lock`.
@@ -288,9 +348,16 @@ void draw_cell(uint8_t* out, int col, int row, uint8_t ch, uint8_t attr) {
     }
 }
 
-void set_mode(Kind kind, int width, int height, int npages) {
+void set_mode(Kind kind, int width, int height, int npages, int colours) {
     Video& v = vid();
+    if (v.chunky) unmap_segment(chunky_segment);
     v.kind = kind;
+    v.chunky = kind == Kind::graphics && colours == 256 && chunky_memory();
+    if (v.chunky) {
+        width = 320;
+        height = 200;
+        npages = 1;
+    }
     if (kind == Kind::text) {
         width = text_cols * cell_w;
         height = text_rows * cell_h;
@@ -305,8 +372,12 @@ void set_mode(Kind kind, int width, int height, int npages) {
     v.h = std::max(height, 1);
     v.npages = std::clamp(npages, 1, max_pages);
     for (int i = 0; i < max_pages; ++i) {
-        if (kind == Kind::graphics && i < v.npages) v.pages[i].assign(std::size_t(v.w) * v.h, 0);
+        if (kind == Kind::graphics && !v.chunky && i < v.npages) v.pages[i].assign(std::size_t(v.w) * v.h, 0);
         else std::vector<uint8_t>().swap(v.pages[i]);
+    }
+    if (v.chunky) {
+        std::memset(chunky_memory(), 0, chunky_bytes);
+        map_segment(chunky_segment, chunky_memory(), chunky_bytes);
     }
     v.active = v.visual = 0;
     default_palette();
@@ -323,7 +394,7 @@ int pages() { return vid().kind == Kind::graphics ? vid().npages : 0; }
 uint8_t* page(int n) {
     Video& v = vid();
     if (v.kind != Kind::graphics || n < 0 || n >= v.npages) return nullptr;
-    return v.pages[n].data();
+    return v.chunky ? chunky_memory() : v.pages[n].data();
 }
 
 int active_page() { return vid().active; }
@@ -387,16 +458,21 @@ void set_dac(int i, uint8_t r, uint8_t g, uint8_t b) {
 
 void default_palette() {
     Video& v = vid();
-    std::memcpy(v.regs, default_registers, sizeof v.regs);
+    // In mode 13h the registers pass the 16 colours straight to the DAC.
+    for (int i = 0; i < 16; ++i) v.regs[i] = v.chunky ? uint8_t(i) : default_registers[i];
     for (int i = 0; i < 256; ++i) {
-        if (i < 64) ega_colour(i, v.dacs[i][0], v.dacs[i][1], v.dacs[i][2]);
+        if (v.chunky) vga256_colour(i, v.dacs[i][0], v.dacs[i][1], v.dacs[i][2]);
+        else if (i < 64) ega_colour(i, v.dacs[i][0], v.dacs[i][1], v.dacs[i][2]);
         else v.dacs[i][0] = v.dacs[i][1] = v.dacs[i][2] = 0;
     }
     v.full = true;
 }
 
+int colours() { return vid().chunky ? 256 : 16; }
+
 uint32_t rgb(int i) {
-    const uint8_t* d = vid().dacs[vid().regs[i & 15]];
+    const Video& v = vid();
+    const uint8_t* d = v.chunky ? v.dacs[i & 255] : v.dacs[v.regs[i & 15]];
     return six_to_rgb(d[0], d[1], d[2]);
 }
 
@@ -416,10 +492,10 @@ void publish() {
     Rects text_changed;
     if (!graphics) text_changed.add(draw_text(v, v.full));
     const Rects& changed = graphics ? v.dirty : text_changed;
-    const uint8_t* src = graphics ? v.pages[v.visual].data() : v.text_pixels.data();
+    const uint8_t* src = graphics ? page(v.visual) : v.text_pixels.data();
     mouse::Cursor mc = mouse::cursor();
-    uint32_t colours[16];
-    for (int i = 0; i < 16; ++i) colours[i] = rgb(i);
+    uint32_t colours[256];
+    for (int i = 0; i < 256; ++i) colours[i] = rgb(i);
 
     Shared& s = shared();
     std::unique_lock<std::mutex> hold(s.lock);
@@ -433,6 +509,22 @@ void publish() {
         f.pixels.assign(src, src + n);
         s.full = true;
         any = true;
+    } else if (v.chunky) {
+        // Programs write mode 13h's memory directly: the rows that differ.
+        for (int y = 0; y < v.h;) {
+            std::size_t row = std::size_t(y) * v.w;
+            if (std::memcmp(f.pixels.data() + row, src + row, std::size_t(v.w)) == 0) {
+                ++y;
+                continue;
+            }
+            int y0 = y;
+            while (y < v.h && std::memcmp(f.pixels.data() + std::size_t(y) * v.w, src + std::size_t(y) * v.w,
+                                          std::size_t(v.w)) != 0)
+                ++y;
+            std::memcpy(f.pixels.data() + row, src + row, std::size_t(y - y0) * v.w);
+            if (!s.full) s.dirty.add(Rect{0, y0, v.w - 1, y - 1});
+            any = true;
+        }
     } else if (!changed.empty()) {
         for (const Rect& r : changed.list)
             for (int y = r.y0; y <= r.y1; ++y) {
@@ -448,14 +540,14 @@ void publish() {
         any = true;
     }
     TextCursor tc = graphics ? TextCursor{} : v.cursor;
-    bool mouse_same = f.mouse_shown == mc.shown && f.mouse_x == mc.x && f.mouse_y == mc.y &&
+    bool mouse_same = f.mouse_shown == mc.shown && f.mouse_x == mc.shown_x && f.mouse_y == mc.shown_y &&
                       f.hotx == mc.hotx && f.hoty == mc.hoty &&
                       std::memcmp(f.screen_mask, mc.screen_mask, sizeof f.screen_mask) == 0 &&
                       std::memcmp(f.cursor_mask, mc.cursor_mask, sizeof f.cursor_mask) == 0;
     if (!mouse_same) {
         f.mouse_shown = mc.shown;
-        f.mouse_x = mc.x;
-        f.mouse_y = mc.y;
+        f.mouse_x = mc.shown_x;
+        f.mouse_y = mc.shown_y;
         f.hotx = mc.hotx;
         f.hoty = mc.hoty;
         std::memcpy(f.screen_mask, mc.screen_mask, sizeof f.screen_mask);
@@ -572,7 +664,7 @@ const uint8_t* shown_pixels(int& width, int& height) {
     Video& v = vid();
     width = v.w;
     height = v.h;
-    if (v.kind == Kind::graphics) return v.pages[v.visual].data();
+    if (v.kind == Kind::graphics) return page(v.visual);
     static std::vector<uint8_t> drawn;
     drawn.resize(std::size_t(640) * 400);
     Blink& b = blink();

@@ -21,7 +21,9 @@ constexpr int max_pages = 4;
 // Sets a mode: every page black (the text screen blank, attribute 07h), the
 // active and visual page 0, the palette and DAC at their defaults, the whole
 // frame changed. Graphics: `pages` pages of width x height; text: 80x25.
-void set_mode(Kind kind, int width = 640, int height = 400, int pages = 1);
+// 256 colours is mode 13h: one 320x200 page, a byte a pixel straight into
+// the DAC, its memory at A000:0000 for the program to write.
+void set_mode(Kind kind, int width = 640, int height = 400, int pages = 1, int colours = 16);
 Kind kind();
 int width();
 int height();
@@ -63,6 +65,7 @@ void dac(int i, uint8_t& r, uint8_t& g, uint8_t& b);
 void set_dac(int i, uint8_t r, uint8_t g, uint8_t b);
 void default_palette();        // registers and DAC as at power-on
 uint32_t rgb(int i);           // index i as 0xRRGGBB now
+int colours();                 // 16, or 256 in mode 13h
 
 // The program used the screen or keyboard: hosts should show a window.
 void want_window();

@@ -48,18 +48,61 @@ std::atomic<int> refresh_hz{0};   // the window's display, 0: unknown
 // drawing (either retrace). Timing of the VGA's 31.47 kHz lines, 449 of
 // them a frame at 70 Hz in text and 350/400-line modes, 525 at 60 Hz at 480;
 // with the window's display rate known, its frames at that rate instead.
+// A loop that reads 3DAh again and again sleeps until what it reads would
+// change: through the vertical blank until bit 3 or bit 0 next changes,
+// which puts off no loop whatever bit it waits on. While the display draws,
+// bit 0 changes every line; only a loop seen to go on through such changes
+// is waiting on bit 3, and sleeps to its edge. A read after other work is
+// never put off.
+struct Spin {
+    uint64_t last = 0;       // the last read, ns
+    uint8_t status = 0;      // what it found
+    int same = 0;            // reads in a row, each soon after the last, finding it
+    int toggles = 0;         // changes of bit 0 alone the loop went on through
+};
+Spin spin;
+
 uint8_t input_status() {
     bool tall = video::kind() == video::Kind::graphics && video::height() >= 480;
     const uint64_t lines = tall ? 525 : 449, visible = tall ? 480 : 400;
     int hz = refresh_hz.load(std::memory_order_relaxed);
     const uint64_t line_ns = hz > 0 ? 1000000000ull / (uint64_t(hz) * lines) : 31778;   // 1 / 31.47 kHz
-    uint64_t t = now_ns();
-    uint64_t line = (t / line_ns) % lines;
     // Retrace is held for 30 lines (about 1 ms), so a polling loop cannot miss it.
-    bool vretrace = line >= visible + 12 && line < visible + 42;
-    bool hblank = (t % line_ns) > line_ns * 80 / 100;
-    bool blank = line >= visible || hblank;
-    return uint8_t((vretrace ? 0x08 : 0) | (blank ? 0x01 : 0));
+    const uint64_t from = visible + 12, to = visible + 42;
+    auto status = [&](uint64_t t) {
+        uint64_t line = (t / line_ns) % lines;
+        bool vretrace = line >= from && line < to;
+        bool blank = line >= visible || (t % line_ns) > line_ns * 80 / 100;
+        return uint8_t((vretrace ? 0x08 : 0) | (blank ? 0x01 : 0));
+    };
+    // How long from `t` until the line `edge` begins.
+    auto until = [&](uint64_t t, uint64_t edge) {
+        uint64_t line = (t / line_ns) % lines;
+        return ((edge + lines - line) % lines) * line_ns - t % line_ns;
+    };
+    uint64_t t = now_ns();
+    uint8_t v = status(t);
+    bool soon = t - spin.last < 20000;
+    bool bit3_same = soon && ((v ^ spin.status) & 0x08) == 0;
+    spin.same = soon && v == spin.status ? spin.same + 1 : 0;
+    spin.toggles = !bit3_same ? 0 : spin.toggles + (v != spin.status ? 1 : 0);
+    uint64_t wait = 0;
+    uint64_t line = (t / line_ns) % lines;
+    if (spin.toggles >= 2) {
+        wait = until(t, (v & 0x08) ? to : from);
+    } else if (spin.same >= 4 && line >= visible) {
+        wait = until(t, line < from ? from : line < to ? to : 0);
+    }
+    if (wait > 0 && wait < 50000000) {
+        timespec d{time_t(wait / 1000000000ull), long(wait % 1000000000ull)};
+        nanosleep(&d, nullptr);   // a signal (the timer's tick) ends it early: read again
+        t = now_ns();
+        v = status(t);
+        spin.same = spin.toggles = 0;
+    }
+    spin.last = t;
+    spin.status = v;
+    return v;
 }
 
 uint8_t read_port(uint16_t port) {

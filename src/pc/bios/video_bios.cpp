@@ -55,6 +55,7 @@ void gfx_fill(int l, int t, int r, int b, uint8_t colour) {
 // The mode number the BIOS reports for what video shows.
 uint8_t mode_number() {
     if (text()) return 0x03;
+    if (video::colours() == 256) return 0x13;
     int h = video::height(), w = video::width();
     if (h >= 480) return 0x12;
     if (h >= 350) return 0x10;
@@ -68,13 +69,32 @@ void set_mode(uint8_t mode) {
     case 0x0E: video::set_mode(video::Kind::graphics, 640, 200, 4); break;
     case 0x10: video::set_mode(video::Kind::graphics, 640, 350, 2); break;
     case 0x12: video::set_mode(video::Kind::graphics, 640, 480, 1); break;
+    case 0x13:   // the VGA's alone
+        if (settings().adapter != Adapter::vga) return;
+        video::set_mode(video::Kind::graphics, 320, 200, 1, 256);
+        break;
     default: return;   // a mode this adapter does not have
     }
     bios::sync_mode();
     video::publish();
 }
 
-void video_services(REGS& r, SREGS&, void*) {
+// AX=1012h and 1017h: CX colours from BX, three bytes each at ES:DX. A
+// table that does not reach that far is taken as far as it goes.
+void dac_block(REGS& r, const SREGS& s, bool set) {
+    auto* p = static_cast<uint8_t*>(MK_FP(s.es, r.x.dx));
+    if (!p) return;
+    uint32_t fits = dev::far_span(s.es, r.x.dx) / 3;
+    uint32_t n = std::min<uint32_t>(r.x.cx, fits);
+    for (uint32_t i = 0; i < n; ++i) {
+        uint8_t* c = p + 3 * i;
+        int at = (r.x.bx + int(i)) & 255;
+        if (set) video::set_dac(at, c[0], c[1], c[2]);
+        else video::dac(at, c[0], c[1], c[2]);
+    }
+}
+
+void video_services(REGS& r, SREGS& s, void*) {
     bios::used_screen();
     bios::sync_mode();
     int col = 0, row = 0;
@@ -125,7 +145,9 @@ void video_services(REGS& r, SREGS&, void*) {
         uint8_t* p = video::page(r.h.bh);
         if (!p || r.x.cx >= video::width() || r.x.dx >= video::height()) break;
         uint8_t& px = p[std::size_t(r.x.dx) * video::width() + r.x.cx];
-        px = (r.h.al & 0x80) ? uint8_t((px ^ r.h.al) & 0x0F) : uint8_t(r.h.al & 0x0F);
+        // 256 colours: the byte as it is (bit 7 is a colour bit, not XOR).
+        if (video::colours() == 256) px = r.h.al;
+        else px = (r.h.al & 0x80) ? uint8_t((px ^ r.h.al) & 0x0F) : uint8_t(r.h.al & 0x0F);
         video::touch(r.h.bh, r.x.cx, r.x.dx, r.x.cx, r.x.dx);
         break;
     }
@@ -147,7 +169,9 @@ void video_services(REGS& r, SREGS&, void*) {
         case 0x00: video::set_palette_register(r.h.bl, r.h.bh); break;
         case 0x07: r.h.bh = video::palette_register(r.h.bl); break;
         case 0x10: video::set_dac(r.x.bx, r.h.dh, r.h.ch, r.h.cl); break;
+        case 0x12: dac_block(r, s, true); break;
         case 0x15: video::dac(r.x.bx, r.h.dh, r.h.ch, r.h.cl); break;
+        case 0x17: dac_block(r, s, false); break;
         default: break;
         }
         break;
