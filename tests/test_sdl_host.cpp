@@ -443,6 +443,22 @@ TEST_F(InWindow, WindowShowsTheScreenAndCursorAsSnapshotted) {
     }
 }
 
+// Text mode in the window: the cursor after "hi" blinks (on and off both
+// seen) while the program waits in getch, inside the PC.
+TEST_F(InWindow, TextCursorBlinksWhileTheProgramWaits) {
+    Session s({"PROBE=text", "KEWO_SCALE=1"});
+    ASSERT_NE(s.window(), 0u);
+    // Cell (2, 0), its scan line 15: window row 15 * 480 / 400 = 18.
+    bool on = false, off = false;
+    for (int i = 0; i < 100 && !(on && off); ++i) {
+        Grab g = kewotest::grab(x, s.window());
+        if (g.w > 0) (g.at(19, 18) == 0xAAAAAA ? on : off) = true;
+        usleep(20000);
+    }
+    EXPECT_TRUE(on) << "the cursor is shown";
+    EXPECT_TRUE(off) << "and blinks";
+}
+
 // EGA rows come out evenly: the probe's one-pixel white stripes (screen
 // rows 200, 202, ... 218) each cover the same window height, 960 / 350 of a
 // row, where stretching by repeating rows would make some 2 and some 3 tall.

@@ -166,20 +166,6 @@ void Composer::apply(const video::Frame& f, const std::vector<video::Rect>& chan
             dirty.push_back(r);
         }
     }
-    if (!f.graphics && f.text.shown && f.text.start <= f.text.end) {
-        // The text cursor: its scan lines of the 8 x 16 cell, light grey.
-        int x0 = f.text.col * 8, y0 = f.text.row * 16;
-        video::Rect r = clip(video::Rect{x0, y0 + std::clamp(f.text.start, 0, 15), x0 + 7,
-                                         y0 + std::clamp(f.text.end, 0, 15)},
-                             w, h);
-        if (!r.empty()) {
-            for (int y = r.y0; y <= r.y1; ++y)
-                std::memset(view_.data() + std::size_t(y) * std::size_t(w) + std::size_t(r.x0), 7,
-                            std::size_t(r.x1 - r.x0 + 1));
-            drawn_.push_back(r);
-            dirty.push_back(r);
-        }
-    }
 }
 
 }  // namespace pc::hosts

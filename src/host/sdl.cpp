@@ -757,6 +757,9 @@ private:
     // new: input the display sent, or a frame the program drew.
     bool chores() {
         bool fed = false;
+        // The timer's tick blinks the text screen only outside the PC; a
+        // program waiting in getch or polling kbhit is inside it.
+        if (video::text_blink_update()) video::publish();
         if (d_.take_snapshot()) {
             snapshot();
             fed = true;

@@ -4,6 +4,7 @@
 //   events   (default) a busy loop of kbhit and driver reads 3, 5 and 6
 //   getch    blocks in getch; after each key, where the mouse is
 //   waitbtn  the toolkit's WaitBtn, following a left press to its release
+//   text     stays in text mode, writes "hi" at the top left and blocks in getch
 // PROBE_DELAY_MS makes it work that long after every input it sees, as a
 // slow machine would. 'q' ends it; 'p' puts the cursor at (100, 100).
 #include <stdarg.h>
@@ -132,6 +133,12 @@ int main(void) {
     const char* mode = getenv("PROBE");
     const char* delay = getenv("PROBE_DELAY_MS");
     if (delay) delay_ms = atoi(delay);
+    if (mode && strcmp(mode, "text") == 0) {
+        clrscr();
+        cputs("hi");
+        while (!key()) {}
+        return 0;
+    }
     int16_t gd = DETECT, gm = 0;
     registerbgidriver(EGAVGA_driver);
     initgraph(&gd, &gm, "");
@@ -147,7 +154,7 @@ int main(void) {
     } else if (strcmp(mode, "waitbtn") == 0) {
         waitbtn();
     } else {
-        fprintf(stderr, "PROBE: '%s' is not one of events, getch, waitbtn\n", mode);
+        fprintf(stderr, "PROBE: '%s' is not one of events, getch, waitbtn, text\n", mode);
         closegraph();
         return 2;
     }
