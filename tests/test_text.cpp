@@ -386,6 +386,72 @@ TEST_F(Text, MouseCursorMasksItsCellInThePictureOnly) {
     EXPECT_TRUE(shows(pc::video::shown_pixels(w, h), 10, 5, 'A', YELLOW, BLUE)) << "hidden";
 }
 
+// The text screen's other shapes in the same 640x400 picture: 40 columns of
+// doubled dots, and the 8x8 font's 50 lines.
+TEST_F(Text, FortyColumnsAndFiftyLines) {
+    struct Case {
+        const char* what;
+        int mode;         // conio's textmode
+        int cols, rows;
+        int cell_w, cell_h;
+        uint16_t mouse_x, mouse_y;   // function 3 at the picture's far corner
+    };
+    const Case cases[] = {
+        {"C80", C80, 80, 25, 8, 16, 632, 192},
+        {"C40", C40, 40, 25, 16, 16, 624, 192},
+        {"C4350", C4350, 80, 50, 8, 8, 632, 392},
+    };
+    for (const Case& c : cases) {
+        textmode(c.mode);
+        struct text_info ti;
+        gettextinfo(&ti);
+        EXPECT_EQ(ti.screenwidth, c.cols) << c.what;
+        EXPECT_EQ(ti.screenheight, c.rows) << c.what;
+        EXPECT_EQ(ti.currmode, c.mode) << c.what;
+        _setcursortype(_NOCURSOR);
+        gotoxy(1, c.rows);
+        putch('X');
+        EXPECT_EQ(cells()[(c.rows - 1) * c.cols * 2], 'X') << c.what << ": the last line's first cell";
+        int w = 0, h = 0;
+        const uint8_t* px = pc::video::shown_pixels(w, h);
+        ASSERT_EQ(w, 640);
+        ASSERT_EQ(h, 400);
+        int wrong = 0;
+        for (int y = 0; y < c.cell_h; ++y)
+            for (int x = 0; x < c.cell_w; ++x) {
+                uint8_t bits = c.cell_h == 16 ? pc::font8x16['X'][y] : pc::font8x8['X'][y];
+                int want = (bits & (0x80 >> (x * 8 / c.cell_w))) ? LIGHTGRAY : BLACK;
+                wrong += px[std::size_t((c.rows - 1) * c.cell_h + y) * 640 + x] != want;
+            }
+        EXPECT_EQ(wrong, 0) << c.what << ": the glyph in its cell";
+
+        REGS r{};
+        r.x.ax = 0;
+        int86(0x33, &r, &r);
+        pc::mouse::move_shown(639, 399);
+        r.x.ax = 3;
+        int86(0x33, &r, &r);
+        EXPECT_EQ(r.x.cx, c.mouse_x) << c.what;
+        EXPECT_EQ(r.x.dx, c.mouse_y) << c.what;
+    }
+    // The BIOS way: mode 3, then the 8x8 font.
+    REGS r{};
+    r.x.ax = 0x0003;
+    int86(0x10, &r, &r);
+    r.x.ax = 0x1112;
+    int86(0x10, &r, &r);
+    r.x.ax = 0x0F00;
+    int86(0x10, &r, &r);
+    EXPECT_EQ(r.h.ah, 80);
+    EXPECT_EQ(pc::video::text_lines(), 50);
+    r.x.ax = 0x0001;
+    int86(0x10, &r, &r);
+    r.x.ax = 0x0F00;
+    int86(0x10, &r, &r);
+    EXPECT_EQ(r.h.ah, 40) << "mode 1";
+    EXPECT_EQ(r.h.al, 0x01);
+}
+
 TEST_F(Text, SnapshotOfTheTextScreen) {
     cells()[(3 * 80 + 4) * 2] = 0xDB;   // a full block
     cells()[(3 * 80 + 4) * 2 + 1] = 0x9C;   // light red, blinking: shown on

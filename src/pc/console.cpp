@@ -127,7 +127,7 @@ std::size_t read_line(char* out, std::size_t max) {
 }
 
 uint8_t* cell(int col, int row) {
-    return video::text_cells() + (std::size_t(row) * video::text_cols + col) * 2;
+    return video::text_cells() + (std::size_t(row) * video::text_columns() + col) * 2;
 }
 
 bool valid_rect(int l, int t, int r, int b) {
@@ -308,6 +308,8 @@ void textmode(int mode) {
     Console& c = con();
     if (mode != LASTMODE) c.mode = mode;
     video::set_mode(video::Kind::text);
+    // 40 columns in BW40 and C40; the 8x8 font's 50 lines in C4350.
+    video::set_text_shape(c.mode == BW40 || c.mode == C40 ? 40 : 80, c.mode == C4350 ? 8 : 16);
     bios::sync_mode();
     full_window(c);
     c.attr = c.normal;

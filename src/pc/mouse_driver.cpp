@@ -62,7 +62,8 @@ Driver& drv() {
 
 bool text_mode() { return video::kind() == video::Kind::text; }
 
-// A driver in text mode reports a 640x200 virtual screen, 8x8 a cell.
+// A driver in text mode reports a virtual screen 640 wide and 8 a line tall
+// (640x200 at 25 lines), a cell 640 / columns wide.
 void screen_size(int& w, int& h) {
     Screen s = screen();
     if (s.on) {
@@ -76,14 +77,18 @@ void screen_size(int& w, int& h) {
         h = video::height();
     } else {
         w = 640;
-        h = 200;
+        h = video::text_lines() * 8;
     }
 }
 
-// In text mode positions are reported as the cell's top left corner; in
-// mode 13h x in steps of two.
+// In text mode positions are reported as the cell's top left corner (cells
+// 16 wide at 40 columns); in mode 13h x in steps of two.
 int reported(int v) { return text_mode() ? v & ~7 : v; }
-int reported_x(int v) { return video::colours() == 256 ? v & ~1 : reported(v); }
+int reported_x(int v) {
+    if (video::colours() == 256) return v & ~1;
+    if (text_mode()) return v & ~(640 / video::text_columns() - 1);
+    return v;
+}
 
 void clamp_position(Driver& d) {
     d.x = std::clamp(d.x, d.min_x, d.max_x);
@@ -270,7 +275,7 @@ void move(int x, int y) {
 
 void move_shown(int x, int y) {
     boot();
-    if (text_mode() && video::height() > 0) y = y * 200 / video::height();
+    if (text_mode()) y = y * 8 / video::text_cell_height();
     if (video::colours() == 256) x *= 2;
     move(x, y);
 }
@@ -308,7 +313,7 @@ Cursor cursor() {
     std::copy(std::begin(d.screen_mask), std::end(d.screen_mask), c.screen_mask);
     std::copy(std::begin(d.cursor_mask), std::end(d.cursor_mask), c.cursor_mask);
     c.shown_x = video::colours() == 256 ? d.x / 2 : d.x;
-    c.shown_y = text_mode() ? d.y * video::height() / 200 : d.y;
+    c.shown_y = text_mode() ? d.y * video::text_cell_height() / 8 : d.y;
     c.text_hardware = d.text_hw;
     c.text_and = d.text_and;
     c.text_xor = d.text_xor;

@@ -172,8 +172,13 @@ struct MouseCell {
     bool operator==(const MouseCell&) const = default;
 };
 
+constexpr int max_text_cells = 80 * 50;
+
 struct Video {
     Kind kind = Kind::text;
+    // The text screen's shape: columns, and the cell's height in the
+    // 640x400 picture (16: 25 lines, 14: 28, 8: 50); 40 columns are 16 wide.
+    int cols = text_cols, cell_height = cell_h;
     int w = 640, h = 400, npages = 1;
     bool chunky = false;        // 256 colours, a byte a pixel at A000:0000
     std::array<std::vector<uint8_t>, max_pages> pages;
@@ -188,7 +193,7 @@ struct Video {
     Rects dirty;                // on the visual page
     bool full = true;           // mode, page or palette changed
     std::vector<uint8_t> shown_text;   // the cells as last drawn
-    std::array<bool, text_cols * text_rows> stale{};   // to be drawn again whatever they hold
+    std::array<bool, max_text_cells> stale{};   // to be drawn again whatever they hold
     std::vector<uint8_t> text_pixels;  // the text screen drawn, 640x400
     MouseCell mouse;                   // as drawn
 };
@@ -197,6 +202,11 @@ Video& vid() {
     static Video v;
     return v;
 }
+
+int tcols() { return vid().cols; }
+int trows() { return 400 / vid().cell_height; }
+int tcw() { return 640 / vid().cols; }
+int tch() { return vid().cell_height; }
 
 // Mode 13h's 64 KB, where a program's pointers reach it: A000:0000 for
 // MK_FP, and, where the address space allows it, the flat address
@@ -251,8 +261,8 @@ MouseCell mouse_cell() {
     MouseCell m;
     if (!c.shown) return m;
     m.on = true;
-    m.col = std::clamp(c.x / cell_w, 0, text_cols - 1);
-    m.row = std::clamp(c.y / 8, 0, text_rows - 1);   // the driver's cells are 8x8
+    m.col = std::clamp(c.x / tcw(), 0, tcols() - 1);
+    m.row = std::clamp(c.y / 8, 0, trows() - 1);   // the driver's cells are 8x8
     m.hardware = c.text_hardware;
     if (m.hardware) {
         m.start = c.text_start;
@@ -272,7 +282,7 @@ void invalidate(const MouseCell& m) {
 // driver draws into the picture, not into the program's video memory, so a
 // program that reads the screen back never finds the cursor in it.
 void shown_cell(const Video& v, int col, int row, uint8_t& ch, uint8_t& attr) {
-    std::size_t at = (std::size_t(row) * text_cols + col) * 2;
+    std::size_t at = (std::size_t(row) * tcols() + col) * 2;
     ch = v.text[at];
     attr = v.text[at + 1];
     const MouseCell& m = v.mouse;
@@ -285,7 +295,7 @@ void shown_cell(const Video& v, int col, int row, uint8_t& ch, uint8_t& attr) {
 // The text screen drawn into text_pixels; the rectangle of cells that changed.
 Rect draw_text(Video& v, bool all) {
     Rect changed;
-    std::size_t n = std::size_t(text_cols) * text_rows * 2;
+    std::size_t n = std::size_t(tcols()) * trows() * 2;
     if (v.shown_text.size() != n) {
         v.shown_text.assign(n, 0);
         all = true;
@@ -297,19 +307,19 @@ Rect draw_text(Video& v, bool all) {
         invalidate(m);
     }
     v.text_pixels.resize(std::size_t(640) * 400);
-    for (int row = 0; row < text_rows; ++row)
-        for (int col = 0; col < text_cols; ++col) {
-            std::size_t at = (std::size_t(row) * text_cols + col) * 2;
+    for (int row = 0; row < trows(); ++row)
+        for (int col = 0; col < tcols(); ++col) {
+            std::size_t at = (std::size_t(row) * tcols() + col) * 2;
             uint8_t ch = 0, attr = 0;
             shown_cell(v, col, row, ch, attr);
-            bool& stale = v.stale[std::size_t(row) * text_cols + col];
+            bool& stale = v.stale[std::size_t(row) * tcols() + col];
             if (!all && !stale && v.shown_text[at] == ch && v.shown_text[at + 1] == attr) continue;
             stale = false;
             v.shown_text[at] = ch;
             v.shown_text[at + 1] = attr;
             draw_cell(v.text_pixels.data(), col, row, ch, attr);
-            grow(changed, Rect{col * cell_w, row * cell_h, col * cell_w + cell_w - 1,
-                               row * cell_h + cell_h - 1});
+            grow(changed, Rect{col * tcw(), row * tch(), col * tcw() + tcw() - 1,
+                               row * tch() + tch() - 1});
         }
     return changed;
 }
@@ -338,13 +348,16 @@ void draw_cell(uint8_t* out, int col, int row, uint8_t ch, uint8_t attr) {
     // The mouse driver's hardware cursor blinks with the BIOS's.
     const MouseCell& m = vid().mouse;
     bool mouse_here = m.on && m.hardware && m.col == col && m.row == row && (b.cursor_on || b.forced_on);
-    for (int y = 0; y < cell_h; ++y) {
-        uint8_t bits = font8x16[ch][y];
+    const uint8_t* glyph = tch() == 16 ? font8x16[ch] : tch() == 14 ? font8x14[ch] : font8x8[ch];
+    int cw = tcw();
+    for (int y = 0; y < tch(); ++y) {
+        uint8_t bits = glyph[y];
         bool line = (cursor_here && y >= c.start && y <= c.end) || (mouse_here && y >= m.start && y <= m.end);
         if (line) bits = 0xFF;
         uint8_t colour = line ? (attr & 0x0F) : fg;
-        uint8_t* p = out + std::size_t(row * cell_h + y) * 640 + col * cell_w;
-        for (int x = 0; x < cell_w; ++x) p[x] = (bits & (0x80 >> x)) ? colour : bg;
+        uint8_t* p = out + std::size_t(row * tch() + y) * 640 + col * tcw();
+        // 40 columns: each dot twice as wide.
+        for (int x = 0; x < cw; ++x) p[x] = (bits & (0x80 >> (x * 8 / cw))) ? colour : bg;
     }
 }
 
@@ -359,9 +372,11 @@ void set_mode(Kind kind, int width, int height, int npages, int colours) {
         npages = 1;
     }
     if (kind == Kind::text) {
-        width = text_cols * cell_w;
-        height = text_rows * cell_h;
+        width = 640;
+        height = 400;
         npages = 1;
+        v.cols = text_cols;
+        v.cell_height = cell_h;
         for (uint32_t i = 0; i < text_bytes; i += 2) {
             v.text[i] = ' ';
             v.text[i + 1] = 0x07;
@@ -385,6 +400,29 @@ void set_mode(Kind kind, int width, int height, int npages, int colours) {
     v.dirty.clear();
     v.full = true;
 }
+
+void set_text_shape(int columns, int cell_height) {
+    Video& v = vid();
+    if (v.kind != Kind::text) return;
+    columns = columns == 40 ? 40 : 80;
+    if (cell_height != 8 && cell_height != 14) cell_height = 16;
+    if (columns == v.cols && cell_height == v.cell_height) return;
+    v.cols = columns;
+    v.cell_height = cell_height;
+    // The cursor keeps its place on the new screen and its lines at the
+    // cell's foot.
+    v.cursor.col = std::min(v.cursor.col, tcols() - 1);
+    v.cursor.row = std::min(v.cursor.row, trows() - 1);
+    v.cursor.start = cell_height - 2;
+    v.cursor.end = cell_height - 1;
+    std::fill(v.text_pixels.begin(), v.text_pixels.end(), 0);
+    v.shown_text.clear();
+    v.full = true;
+}
+
+int text_columns() { return tcols(); }
+int text_lines() { return trows(); }
+int text_cell_height() { return tch(); }
 
 Kind kind() { return vid().kind; }
 int width() { return vid().w; }
@@ -637,8 +675,8 @@ namespace pc::video {
 
 void text_invalidate_cell(int col, int row) {
     Video& v = vid();
-    if (col < 0 || row < 0 || col >= text_cols || row >= text_rows) return;
-    v.stale[std::size_t(row) * text_cols + col] = true;
+    if (col < 0 || row < 0 || col >= tcols() || row >= trows()) return;
+    v.stale[std::size_t(row) * tcols() + col] = true;
 }
 
 bool text_blink_update() {
@@ -653,8 +691,8 @@ bool text_blink_update() {
     b.cursor_on = cur;
     if (v.kind != Kind::text) return false;
     if (chars_flip)
-        for (int i = 0; i < text_cols * text_rows; ++i)
-            if (v.text[std::size_t(i) * 2 + 1] & 0x80) text_invalidate_cell(i % text_cols, i / text_cols);
+        for (int i = 0; i < tcols() * trows(); ++i)
+            if (v.text[std::size_t(i) * 2 + 1] & 0x80) text_invalidate_cell(i % tcols(), i / tcols());
     if (v.cursor.shown) text_invalidate_cell(v.cursor.col, v.cursor.row);
     if (v.mouse.hardware) invalidate(v.mouse);
     return true;
@@ -671,8 +709,8 @@ const uint8_t* shown_pixels(int& width, int& height) {
     b.forced_on = true;
     MouseCell was = v.mouse;
     v.mouse = mouse_cell();
-    for (int row = 0; row < text_rows; ++row)
-        for (int col = 0; col < text_cols; ++col) {
+    for (int row = 0; row < trows(); ++row)
+        for (int col = 0; col < tcols(); ++col) {
             uint8_t ch = 0, attr = 0;
             shown_cell(v, col, row, ch, attr);
             draw_cell(drawn.data(), col, row, ch, attr);

@@ -12,7 +12,7 @@ namespace pc::video {
 
 enum class Kind { text, graphics };
 
-constexpr int text_cols = 80, text_rows = 25;
+constexpr int text_cols = 80, text_rows = 25;    // at a mode set; see set_text_shape
 constexpr int cell_w = 8, cell_h = 16;           // the text screen is 640x400 pixels
 constexpr uint32_t text_bytes = 0x8000;          // the block at B800:0000
 constexpr uint16_t text_segment = 0xB800;
@@ -24,6 +24,13 @@ constexpr int max_pages = 4;
 // 256 colours is mode 13h: one 320x200 page, a byte a pixel straight into
 // the DAC, its memory at A000:0000 for the program to write.
 void set_mode(Kind kind, int width = 640, int height = 400, int pages = 1, int colours = 16);
+// The text screen's shape within its 640x400 picture: 80 or 40 columns,
+// cells 16, 14 or 8 pixels tall (25, 28 or 50 lines; the BIOS's 8x16, 8x14
+// and 8x8 fonts). A mode set gives 80x25; the cells' bytes are kept.
+void set_text_shape(int columns, int cell_height);
+int text_columns();
+int text_lines();
+int text_cell_height();
 Kind kind();
 int width();
 int height();

@@ -16,6 +16,7 @@ namespace {
 struct State {
     video::Kind kind = video::Kind::text;
     int w = 640, h = 400;
+    int cols = 80, lines = 25;   // text
     bool seen = false;
 };
 
@@ -25,7 +26,7 @@ State& st() {
 }
 
 int font_h() {
-    if (video::kind() == video::Kind::text) return video::cell_h;
+    if (video::kind() == video::Kind::text) return video::text_cell_height();
     int h = video::height();
     return h >= 480 ? 16 : h >= 350 ? 14 : 8;
 }
@@ -39,7 +40,7 @@ const uint8_t* glyph(uint8_t ch, int fh) {
 bool text() { return video::kind() == video::Kind::text; }
 
 uint8_t* cell(int col, int row) {
-    return video::text_cells() + (std::size_t(row) * video::text_cols + col) * 2;
+    return video::text_cells() + (std::size_t(row) * video::text_columns() + col) * 2;
 }
 
 // Graphics: one cell's rectangle filled or copied, on the active page.
@@ -54,7 +55,7 @@ void gfx_fill(int l, int t, int r, int b, uint8_t colour) {
 
 // The mode number the BIOS reports for what video shows.
 uint8_t mode_number() {
-    if (text()) return 0x03;
+    if (text()) return video::text_columns() == 40 ? 0x01 : 0x03;
     if (video::colours() == 256) return 0x13;
     int h = video::height(), w = video::width();
     if (h >= 480) return 0x12;
@@ -64,6 +65,10 @@ uint8_t mode_number() {
 
 void set_mode(uint8_t mode) {
     switch (mode & 0x7F) {
+    case 0x00: case 0x01:
+        video::set_mode(video::Kind::text);
+        video::set_text_shape(40, 16);
+        break;
     case 0x02: case 0x03: case 0x07: video::set_mode(video::Kind::text); break;
     case 0x0D: video::set_mode(video::Kind::graphics, 320, 200, 4); break;
     case 0x0E: video::set_mode(video::Kind::graphics, 640, 200, 4); break;
@@ -159,6 +164,15 @@ void video_services(REGS& r, SREGS& s, void*) {
         break;
     }
     case 0x0E: bios::teletype(r.h.al, r.h.bl, text()); break;
+    case 0x11:   // the ROM fonts loaded for text: 8x14 (28 lines), 8x8 (50), 8x16 (25)
+        if (!text()) break;
+        if (r.h.al == 0x11 || r.h.al == 0x01) video::set_text_shape(video::text_columns(), 14);
+        else if (r.h.al == 0x12 || r.h.al == 0x02) video::set_text_shape(video::text_columns(), 8);
+        else if (r.h.al == 0x14 || r.h.al == 0x04) video::set_text_shape(video::text_columns(), 16);
+        else break;
+        bios::sync_mode();
+        video::publish();
+        break;
     case 0x0F:
         r.h.al = mode_number();
         r.h.ah = uint8_t(bios::cols());
@@ -186,12 +200,16 @@ namespace bios {
 
 void sync_mode() {
     State& s = st();
-    if (s.seen && s.kind == video::kind() && s.w == video::width() && s.h == video::height()) return;
+    if (s.seen && s.kind == video::kind() && s.w == video::width() && s.h == video::height() &&
+        s.cols == video::text_columns() && s.lines == video::text_lines())
+        return;
     bool was_seen = s.seen;
     s.seen = true;
     s.kind = video::kind();
     s.w = video::width();
     s.h = video::height();
+    s.cols = video::text_columns();
+    s.lines = video::text_lines();
     if (was_seen) {
         video::TextCursor c = video::text_cursor();
         c.col = c.row = 0;
@@ -200,8 +218,8 @@ void sync_mode() {
     }
 }
 
-int cols() { return text() ? video::text_cols : video::width() / 8; }
-int rows() { return text() ? video::text_rows : video::height() / font_h(); }
+int cols() { return text() ? video::text_columns() : video::width() / 8; }
+int rows() { return text() ? video::text_lines() : video::height() / font_h(); }
 
 void cursor(int& col, int& row) {
     video::TextCursor c = video::text_cursor();
