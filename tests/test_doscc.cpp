@@ -173,6 +173,24 @@ TEST(DosExtras, MemoryFunctions) {
     EXPECT_LE(farcoreleft(), 640ul * 1024);
     EXPECT_GE(farcoreleft(), coreleft());
     EXPECT_EQ(flushall(), 0);
+
+    // The far forms, onto the PC's own memory through a far pointer.
+    pc::reset();
+    auto* screen = static_cast<char*>(MK_FP(0xB800, 0));
+    ASSERT_NE(screen, nullptr);
+    _fmemset(screen, 'x', 6);
+    EXPECT_EQ(_fmemcmp(screen, "xxxxxx", 6), 0);
+    char line[16];
+    _fstrcpy(line, "far");
+    _fstrcat(line, " away");
+    EXPECT_EQ(_fstrlen(line), 8u);
+    EXPECT_STREQ(_fstrupr(line), "FAR AWAY");
+    EXPECT_EQ(_fstrchr(line, 'A'), line + 1);
+    EXPECT_EQ(_fstricmp(line, "far away"), 0);
+    _fmemcpy(screen, line, 3);
+    _fmemmove(screen + 1, screen, 3);
+    EXPECT_EQ(_fmemcmp(screen, "FFARxx", 6), 0);
+    pc::reset();
 }
 
 // ------------------------------------------------------------ pseudo-registers

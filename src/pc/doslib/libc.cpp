@@ -117,6 +117,37 @@ KEWO_WEAK int memicmp(const void* a, const void* b, size_t n) {
 KEWO_WEAK void movmem(const void* src, void* dest, unsigned length) { std::memmove(dest, src, length); }
 KEWO_WEAK void setmem(void* dest, unsigned length, char value) { std::memset(dest, value, length); }
 
+// The far forms: the near functions under their names.
+KEWO_WEAK void* _fmemcpy(void* d, const void* s, size_t n) { return std::memcpy(d, s, n); }
+KEWO_WEAK void* _fmemmove(void* d, const void* s, size_t n) { return std::memmove(d, s, n); }
+KEWO_WEAK void* _fmemset(void* d, int c, size_t n) { return std::memset(d, c, n); }
+KEWO_WEAK int _fmemcmp(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n); }
+KEWO_WEAK int _fmemicmp(const void* a, const void* b, size_t n) { return memicmp(a, b, n); }
+KEWO_WEAK void* _fmemchr(const void* s, int c, size_t n) { return const_cast<void*>(std::memchr(s, c, n)); }
+KEWO_WEAK void* _fmemccpy(void* d, const void* s, int c, size_t n) { return memccpy(d, s, c, n); }
+KEWO_WEAK char* _fstrcpy(char* d, const char* s) { return std::strcpy(d, s); }
+KEWO_WEAK char* _fstrncpy(char* d, const char* s, size_t n) { return std::strncpy(d, s, n); }
+KEWO_WEAK char* _fstrcat(char* d, const char* s) { return std::strcat(d, s); }
+KEWO_WEAK char* _fstrncat(char* d, const char* s, size_t n) { return std::strncat(d, s, n); }
+KEWO_WEAK size_t _fstrlen(const char* s) { return std::strlen(s); }
+KEWO_WEAK int _fstrcmp(const char* a, const char* b) { return std::strcmp(a, b); }
+KEWO_WEAK int _fstrncmp(const char* a, const char* b, size_t n) { return std::strncmp(a, b, n); }
+KEWO_WEAK int _fstricmp(const char* a, const char* b) { return stricmp(a, b); }
+KEWO_WEAK int _fstrnicmp(const char* a, const char* b, size_t n) { return strnicmp(a, b, n); }
+KEWO_WEAK char* _fstrchr(const char* s, int c) { return const_cast<char*>(std::strchr(s, c)); }
+KEWO_WEAK char* _fstrrchr(const char* s, int c) { return const_cast<char*>(std::strrchr(s, c)); }
+KEWO_WEAK char* _fstrstr(const char* s, const char* f) { return const_cast<char*>(std::strstr(s, f)); }
+KEWO_WEAK char* _fstrpbrk(const char* s, const char* a) { return const_cast<char*>(std::strpbrk(s, a)); }
+KEWO_WEAK size_t _fstrspn(const char* s, const char* a) { return std::strspn(s, a); }
+KEWO_WEAK size_t _fstrcspn(const char* s, const char* r) { return std::strcspn(s, r); }
+KEWO_WEAK char* _fstrtok(char* s, const char* d) { return std::strtok(s, d); }
+KEWO_WEAK char* _fstrdup(const char* s) { return strdup(s); }
+KEWO_WEAK char* _fstrupr(char* s) { return strupr(s); }
+KEWO_WEAK char* _fstrlwr(char* s) { return strlwr(s); }
+KEWO_WEAK char* _fstrrev(char* s) { return strrev(s); }
+KEWO_WEAK char* _fstrset(char* s, int c) { return strset(s, c); }
+KEWO_WEAK char* _fstrnset(char* s, int c, size_t n) { return strnset(s, c, n); }
+
 KEWO_WEAK int flushall(void) { return std::fflush(nullptr) == 0 ? 0 : EOF; }
 
 KEWO_WEAK void* farmalloc(unsigned long size) { return std::malloc(size); }
