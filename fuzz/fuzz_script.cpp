@@ -51,7 +51,7 @@ void check_step(const script::Step& s, int lines) {
             fail("position outside 16 bits", at);
         break;
     case K::expect:
-        if (s.x < 0 || s.y < 0 || s.colour < 0 || s.colour > 15) fail("expect out of range", at);
+        if (s.x < 0 || s.y < 0 || s.colour < 0 || s.colour > 255) fail("expect out of range", at);
         break;
     case K::wait:
         if (s.ms < 0 || s.ms > 3600000) fail("wait out of range", at);
