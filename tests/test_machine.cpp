@@ -179,6 +179,55 @@ TEST_F(Machine, KeyboardServicesRegisterTable) {
     EXPECT_EQ(bioskey(2), 0x40);
 }
 
+// The data area's view of the keystroke buffer, and programs that work on
+// it themselves: the head and tail words at 0040:001A and 001C.
+TEST_F(Machine, KeyboardBufferInTheDataArea) {
+    auto word = [](uint16_t off) {
+        auto* p = static_cast<uint8_t*>(MK_FP(0x40, off));
+        return uint16_t(p[0] | p[1] << 8);
+    };
+    auto set = [](uint16_t off, uint16_t v) {
+        auto* p = static_cast<uint8_t*>(MK_FP(0x40, off));
+        p[0] = uint8_t(v);
+        p[1] = uint8_t(v >> 8);
+    };
+    auto next = [](uint16_t off) { return uint16_t(off + 2 >= 0x3E ? 0x1E : off + 2); };
+    EXPECT_EQ(word(0x1A), word(0x1C)) << "empty at power-on";
+    EXPECT_EQ(word(0x80), 0x1E);
+    EXPECT_EQ(word(0x82), 0x3E);
+
+    pc::keyboard::push_char('a');
+    pc::keyboard::push_char('b');
+    pc::keyboard::push_char('c');
+    ASSERT_TRUE(kbhit());
+    EXPECT_EQ(word(word(0x1A)), 0x1E61) << "scan code and character of 'a' at the head";
+    EXPECT_EQ(word(0x1C), word(0x1A) + 6) << "three keys";
+
+    // A program reads the head's key itself and moves the head on.
+    set(0x1A, next(word(0x1A)));
+    EXPECT_EQ(getch(), 'b');
+
+    // Flushing as programs did: the head made the tail.
+    set(0x1A, word(0x1C));
+    EXPECT_FALSE(kbhit());
+
+    // Stuffing a key in behind the tail.
+    uint16_t t = word(0x1C);
+    set(t, 0x2D78);   // 'x'
+    set(0x1C, next(t));
+    ASSERT_TRUE(kbhit());
+    EXPECT_EQ(getch(), 'x');
+    EXPECT_FALSE(kbhit());
+
+    // More keys than the 15 the area holds: all of them come, in order.
+    std::string typed = "the quick brown fox jumps";
+    for (char c : typed) pc::keyboard::push_char(uint8_t(c));
+    std::string got;
+    while (kbhit()) got += char(getch());
+    EXPECT_EQ(got, typed);
+    EXPECT_EQ(word(0x1A), word(0x1C));
+}
+
 TEST_F(Machine, TickCountThroughInterrupt1AhAndBiostime) {
     union REGS r{};
     r.h.ah = 0x01;   // set the count to 1000

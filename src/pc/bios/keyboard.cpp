@@ -113,10 +113,105 @@ uint8_t* shift_byte(int n) {
     return static_cast<uint8_t*>(pc_mk_fp(0x0040, uint16_t(0x17 + n)));
 }
 
+// The buffer as the data area shows it: the first 15 keys in the 16 words
+// from 0040:001E, the head and tail offsets at 001A and 001C. The buffer
+// behind it holds more (a script may type a long line at once); a program
+// that moves the offsets itself, as programs did to flush the keyboard, read
+// keys directly or stuff them in, is followed at the next look.
+constexpr uint16_t ring_start = 0x1E, ring_end = 0x3E;
+struct Mirror {
+    uint16_t head = ring_start, tail = ring_start;   // as last written
+};
+Mirror& mirror() {
+    static Mirror m;
+    return m;
+}
+
+// A word of the data area (little-endian, as the PC keeps it).
+bool bda_get(uint16_t off, uint16_t& v) {
+    auto* p = static_cast<uint8_t*>(pc_mk_fp(0x0040, off));
+    if (!p) return false;
+    v = uint16_t(p[0] | p[1] << 8);
+    return true;
+}
+void bda_put(uint16_t off, uint16_t v) {
+    if (auto* p = static_cast<uint8_t*>(pc_mk_fp(0x0040, off))) {
+        p[0] = uint8_t(v);
+        p[1] = uint8_t(v >> 8);
+    }
+}
+
+uint16_t ring_next(uint16_t off) { return off + 2 >= ring_end ? ring_start : uint16_t(off + 2); }
+int ring_keys(uint16_t from, uint16_t to) {
+    return ((to - from + (ring_end - ring_start)) % (ring_end - ring_start)) / 2;
+}
+constexpr std::size_t shown_keys = 15;
+
+void mirror_write() {
+    Bios& b = kb();
+    Mirror& m = mirror();
+    uint16_t at = m.head;
+    std::size_t shown = std::min(b.count, shown_keys);
+    for (std::size_t i = 0; i < shown; ++i, at = ring_next(at)) bda_put(at, b.words[(b.head + i) % buffer_keys]);
+    m.tail = at;
+    bda_put(0x1A, m.head);
+    bda_put(0x1C, m.tail);
+    bda_put(0x80, ring_start);
+    bda_put(0x82, ring_end);
+}
+
+void buffer_pop_raw() {
+    Bios& b = kb();
+    if (b.count == 0) return;
+    b.head = (b.head + 1) % buffer_keys;
+    --b.count;
+}
+
+// What the program did to the data area's offsets since we wrote them.
+void mirror_follow() {
+    Bios& b = kb();
+    Mirror& m = mirror();
+    uint16_t h = 0, t = 0;
+    if (!bda_get(0x1A, h) || !bda_get(0x1C, t)) return;
+    if (h == m.head && t == m.tail) return;
+    bool valid = h >= ring_start && h < ring_end && t >= ring_start && t < ring_end && !(h & 1) && !(t & 1);
+    if (!valid) {   // nonsense written there: the BIOS's own view stands
+        mirror_write();
+        return;
+    }
+    if (h == t) {
+        b.count = 0;   // flushed
+    } else {
+        std::size_t shown = std::min(b.count, shown_keys);
+        std::size_t hidden = b.count - shown;
+        // Keys read at the head...
+        std::size_t taken = std::min<std::size_t>(std::size_t(ring_keys(m.head, h)), shown);
+        for (std::size_t i = 0; i < taken; ++i) buffer_pop_raw();
+        shown -= taken;
+        // ...and keys stuffed in behind the tail, before those not shown yet.
+        if (t != m.tail) {
+            std::array<uint16_t, buffer_keys> later{};
+            for (std::size_t i = 0; i < hidden; ++i) later[i] = b.words[(b.head + shown + i) % buffer_keys];
+            b.count = shown;
+            for (uint16_t at = m.tail; at != t && b.count < buffer_keys; at = ring_next(at)) {
+                uint16_t w = 0;
+                bda_get(at, w);
+                b.words[(b.head + b.count++) % buffer_keys] = w;
+            }
+            for (std::size_t i = 0; i < hidden && b.count < buffer_keys; ++i)
+                b.words[(b.head + b.count++) % buffer_keys] = later[i];
+        }
+    }
+    m.head = h;
+    mirror_write();
+}
+
 void buffer_push(uint16_t w) {
     Bios& b = kb();
+    mirror_follow();
     if (b.count == buffer_keys) return;   // full: the key is lost, as on a PC
     b.words[(b.head + b.count++) % buffer_keys] = w;
+    mirror_write();
 }
 
 void update_shift(uint8_t make, bool e0, bool press) {
@@ -274,20 +369,30 @@ std::size_t keys_queued_bytes() {
 uint16_t port60() { return kb().port60; }
 
 std::size_t buffered_bytes() {
+    mirror_follow();
     Bios& b = kb();
     std::size_t n = 0;
     for (std::size_t i = 0; i < b.count; ++i) n += bytes_of(b.words[(b.head + i) % buffer_keys]);
     return n;
 }
 
-bool key_waiting() { return kb().count > 0; }
-uint16_t peek_key() { return kb().count ? kb().words[kb().head] : 0; }
+bool key_waiting() {
+    mirror_follow();
+    return kb().count > 0;
+}
+uint16_t peek_key() {
+    mirror_follow();
+    return kb().count ? kb().words[kb().head] : 0;
+}
 uint16_t pop_key() {
     Bios& b = kb();
+    mirror_follow();
     if (b.count == 0) return 0;
     uint16_t w = b.words[b.head];
-    b.head = (b.head + 1) % buffer_keys;
-    --b.count;
+    buffer_pop_raw();
+    Mirror& m = mirror();
+    m.head = ring_next(m.head);
+    mirror_write();
     return w;
 }
 
@@ -324,6 +429,8 @@ void keyboard_reset() {
     b.handler09 = h09;
     b.handler16 = h16;
     if (uint8_t* f = shift_byte(0)) f[0] = f[1] = 0;
+    mirror() = Mirror{};
+    mirror_write();
     console_power_on();
 }
 }  // namespace dev
