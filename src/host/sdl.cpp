@@ -178,6 +178,22 @@ private:
         if (d.armed_.exchange(false)) d.wake();
     }
 
+    static int SDLCALL pushed(void* self, SDL_Event*) {
+        auto* d = static_cast<Display*>(self);
+        if (SDL_ThreadID() != d->thread_id_ && d->own_wait_.load()) {
+            std::lock_guard<std::mutex> hold(d->wake_m_);
+            // The watch runs before the event is queued: the thread woken
+            // looks again shortly (see wait_events).
+            d->pushes_.fetch_add(1);
+            if (d->wake_fd_ >= 0) {
+                uint64_t one = 1;
+                ssize_t n = write(d->wake_fd_, &one, sizeof one);
+                (void)n;
+            }
+        }
+        return 0;
+    }
+
     // The eventfd always (the thread's own wait polls it); an SDL event
     // while the thread still waits in SDL.
     void wake() {
@@ -243,6 +259,10 @@ private:
             return;
         }
         wake_type_ = SDL_RegisterEvents(1);
+        // An event another thread adds (SDL's own, or anyone's SDL_PushEvent)
+        // must end the thread's own wait on X too.
+        thread_id_ = SDL_ThreadID();
+        SDL_AddEventWatch(&Display::pushed, this);
         for (const char* var : {"SDL_IM_MODULE", "XMODIFIERS", "GTK_IM_MODULE", "QT_IM_MODULE"})
             if (named(var)) input_method_ = true;
         SDL_DisplayMode mode;
@@ -320,6 +340,12 @@ private:
         // connection: shortly after a key, look again soon.
         if (input_method_ && Clock::now() - key_at_ < std::chrono::milliseconds(200))
             timeout = std::min(timeout, 10);
+        // Another thread's event may land in SDL's queue just after its wake.
+        uint64_t pushes = pushes_.load();
+        if (pushes != pushes_seen_) {
+            pushes_seen_ = pushes;
+            timeout = std::min(timeout, 1);
+        }
         pollfd p[2] = {{x_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
         int ready = poll(p, 2, timeout);
         if (ready > 0 && (p[1].revents & POLLIN)) {
@@ -678,6 +704,9 @@ private:
     int wake_fd_ = -1;
     std::atomic<bool> own_wait_{false};   // the thread waits on x_fd_ and wake_fd_
     int x_fd_ = -1;
+    SDL_threadID thread_id_ = 0;          // the display thread's
+    std::atomic<uint64_t> pushes_{0};     // events other threads added
+    uint64_t pushes_seen_ = 0;
     bool x_used_ = false;                 // X calls since the last pump
 
     // The thread's own.

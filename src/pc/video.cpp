@@ -196,6 +196,10 @@ struct Video {
     std::array<bool, max_text_cells> stale{};   // to be drawn again whatever they hold
     std::vector<uint8_t> text_pixels;  // the text screen drawn, 640x400
     MouseCell mouse;                   // as drawn
+    // The colours of the 256 indices, made again only after the palette
+    // changed: every poll publishes.
+    uint32_t colours[256] = {};
+    bool colours_stale = true;
 };
 
 Video& vid() {
@@ -475,6 +479,7 @@ void set_palette_register(int i, uint8_t value) {
     Video& v = vid();
     if (v.regs[i & 15] == (value & 63)) return;
     v.regs[i & 15] = value & 63;
+    v.colours_stale = true;
     v.full = true;
 }
 
@@ -491,6 +496,7 @@ void set_dac(int i, uint8_t r, uint8_t g, uint8_t b) {
     d[0] = r & 63;
     d[1] = g & 63;
     d[2] = b & 63;
+    v.colours_stale = true;
     v.full = true;
 }
 
@@ -503,6 +509,7 @@ void default_palette() {
         else if (i < 64) ega_colour(i, v.dacs[i][0], v.dacs[i][1], v.dacs[i][2]);
         else v.dacs[i][0] = v.dacs[i][1] = v.dacs[i][2] = 0;
     }
+    v.colours_stale = true;
     v.full = true;
 }
 
@@ -532,8 +539,11 @@ void publish() {
     const Rects& changed = graphics ? v.dirty : text_changed;
     const uint8_t* src = graphics ? page(v.visual) : v.text_pixels.data();
     mouse::Cursor mc = mouse::cursor();
-    uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) colours[i] = rgb(i);
+    if (v.colours_stale) {
+        for (int i = 0; i < 256; ++i) v.colours[i] = rgb(i);
+        v.colours_stale = false;
+    }
+    const uint32_t (&colours)[256] = v.colours;
 
     Shared& s = shared();
     std::unique_lock<std::mutex> hold(s.lock);
