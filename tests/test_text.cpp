@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -450,6 +451,48 @@ TEST_F(Text, FortyColumnsAndFiftyLines) {
     int86(0x10, &r, &r);
     EXPECT_EQ(r.h.ah, 40) << "mode 1";
     EXPECT_EQ(r.h.al, 0x01);
+}
+
+// The EGA's text screen is 640x350 in 8x14 cells, 43 lines with the 8x8
+// font. Run in a child with KEWO_ADAPTER=ega by TextOnTheEga.InAChild.
+TEST(TextOnTheEga, CellsOf14Lines) {
+    if (pc::settings().adapter != pc::Adapter::ega) GTEST_SKIP() << "run with KEWO_ADAPTER=ega";
+    pc::reset();
+    struct text_info ti;
+    gettextinfo(&ti);
+    EXPECT_EQ(ti.screenheight, 25);
+    _setcursortype(_NOCURSOR);
+    gotoxy(1, 25);
+    putch('X');
+    int w = 0, h = 0;
+    const uint8_t* px = pc::video::shown_pixels(w, h);
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 350);
+    EXPECT_TRUE(shows(px, 0, 24, 'X', LIGHTGRAY, BLACK, 14));
+    // The mouse: still 8 a line, so 640x200.
+    REGS r{};
+    r.x.ax = 0;
+    int86(0x33, &r, &r);
+    pc::mouse::move_shown(639, 349);
+    r.x.ax = 3;
+    int86(0x33, &r, &r);
+    EXPECT_EQ(r.x.cx, 632);
+    EXPECT_EQ(r.x.dx, 192);
+    textmode(C4350);
+    gettextinfo(&ti);
+    EXPECT_EQ(ti.screenheight, 43);
+    textmode(C80);
+    EXPECT_EQ(pc::video::text_cell_height(), 14) << "no 8x16 font on the EGA";
+    pc::reset();
+    std::printf("ega text ran\n");
+}
+
+TEST(TextOnTheEga, InAChild) {
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    kewotest::ChildResult r = kewotest::run_program(
+        self, {"KEWO_ADAPTER=ega", "KEWO_VIDEO=headless", "GTEST_FILTER=TextOnTheEga.CellsOf14Lines"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("ega text ran"), std::string::npos) << r.out;
 }
 
 TEST_F(Text, SnapshotOfTheTextScreen) {

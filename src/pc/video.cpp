@@ -178,7 +178,8 @@ struct Video {
     Kind kind = Kind::text;
     // The text screen's shape: columns, and the cell's height in the
     // 640x400 picture (16: 25 lines, 14: 28, 8: 50); 40 columns are 16 wide.
-    int cols = text_cols, cell_height = cell_h;
+    // The EGA's picture is 640x350 (14: 25 lines, 8: 43).
+    int cols = text_cols, cell_height = cell_h, text_height = 400;
     int w = 640, h = 400, npages = 1;
     bool chunky = false;        // 256 colours, a byte a pixel at A000:0000
     std::array<std::vector<uint8_t>, max_pages> pages;
@@ -208,7 +209,7 @@ Video& vid() {
 }
 
 int tcols() { return vid().cols; }
-int trows() { return 400 / vid().cell_height; }
+int trows() { return vid().text_height / vid().cell_height; }
 int tcw() { return 640 / vid().cols; }
 int tch() { return vid().cell_height; }
 
@@ -310,7 +311,7 @@ Rect draw_text(Video& v, bool all) {
         v.mouse = m;
         invalidate(m);
     }
-    v.text_pixels.resize(std::size_t(640) * 400);
+    v.text_pixels.resize(std::size_t(640) * v.text_height);
     for (int row = 0; row < trows(); ++row)
         for (int col = 0; col < tcols(); ++col) {
             std::size_t at = (std::size_t(row) * tcols() + col) * 2;
@@ -376,16 +377,18 @@ void set_mode(Kind kind, int width, int height, int npages, int colours) {
         npages = 1;
     }
     if (kind == Kind::text) {
+        bool ega = settings().adapter == Adapter::ega;
+        v.text_height = ega ? 350 : 400;
         width = 640;
-        height = 400;
+        height = v.text_height;
         npages = 1;
         v.cols = text_cols;
-        v.cell_height = cell_h;
+        v.cell_height = ega ? 14 : cell_h;
         for (uint32_t i = 0; i < text_bytes; i += 2) {
             v.text[i] = ' ';
             v.text[i + 1] = 0x07;
         }
-        v.cursor = TextCursor{true, 0, 0, 14, 15};
+        v.cursor = TextCursor{true, 0, 0, v.cell_height - 2, v.cell_height - 1};
     }
     v.w = std::max(width, 1);
     v.h = std::max(height, 1);
@@ -410,6 +413,7 @@ void set_text_shape(int columns, int cell_height) {
     if (v.kind != Kind::text) return;
     columns = columns == 40 ? 40 : 80;
     if (cell_height != 8 && cell_height != 14) cell_height = 16;
+    if (cell_height == 16 && v.text_height < 400) cell_height = 14;   // the EGA has no 8x16 font
     if (columns == v.cols && cell_height == v.cell_height) return;
     v.cols = columns;
     v.cell_height = cell_height;
@@ -714,7 +718,7 @@ const uint8_t* shown_pixels(int& width, int& height) {
     height = v.h;
     if (v.kind == Kind::graphics) return page(v.visual);
     static std::vector<uint8_t> drawn;
-    drawn.resize(std::size_t(640) * 400);
+    drawn.resize(std::size_t(640) * v.text_height);
     Blink& b = blink();
     b.forced_on = true;
     MouseCell was = v.mouse;

@@ -13,7 +13,7 @@ namespace pc::video {
 enum class Kind { text, graphics };
 
 constexpr int text_cols = 80, text_rows = 25;    // at a mode set; see set_text_shape
-constexpr int cell_w = 8, cell_h = 16;           // the text screen is 640x400 pixels
+constexpr int cell_w = 8, cell_h = 16;           // the text screen is 640x400 pixels (EGA: 640x350, 8x14)
 constexpr uint32_t text_bytes = 0x8000;          // the block at B800:0000
 constexpr uint16_t text_segment = 0xB800;
 constexpr int max_pages = 4;
@@ -24,7 +24,8 @@ constexpr int max_pages = 4;
 // 256 colours is mode 13h: one 320x200 page, a byte a pixel straight into
 // the DAC, its memory at A000:0000 for the program to write.
 void set_mode(Kind kind, int width = 640, int height = 400, int pages = 1, int colours = 16);
-// The text screen's shape within its 640x400 picture: 80 or 40 columns,
+// The text screen's shape within its 640x400 picture (the EGA's 640x350,
+// where 16 means 14): 80 or 40 columns,
 // cells 16, 14 or 8 pixels tall (25, 28 or 50 lines; the BIOS's 8x16, 8x14
 // and 8x8 fonts). A mode set gives 80x25; the cells' bytes are kept.
 void set_text_shape(int columns, int cell_height);
@@ -59,7 +60,7 @@ uint64_t touched();
 uint8_t* text_cells();
 TextCursor text_cursor();
 void set_text_cursor(const TextCursor& c);
-// Draws one cell of the text screen into `out` (640x400 indices): used when
+// Draws one cell of the text screen into `out` (640 wide indices): used when
 // publishing; replaceable as the text-mode font grows.
 void draw_cell(uint8_t* out, int col, int row, uint8_t ch, uint8_t attr);
 
@@ -93,7 +94,7 @@ uint64_t published();
 void reset();
 
 // The picture shown now, as snapshots and checks see it: the visual page in
-// graphics mode, else the text screen drawn (640x400) with blinking
+// graphics mode, else the text screen drawn (640x400, the EGA's 640x350) with blinking
 // characters and the cursor in their "on" phase. Valid until the next call.
 const uint8_t* shown_pixels(int& width, int& height);
 // The cell must be drawn again at the next publish (the cursor moved).
