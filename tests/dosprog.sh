@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Old-style programs of the machine (tests/dosprog) built with kewo-cc and
 # run headless under scripts: their own 09h and 1Ch handlers, busy loops,
-# the text screen, printf in graphics mode, the retrace bit, the speaker.
+# the text screen, printf in graphics mode, the retrace bit, the speaker,
+# DOS's console through interrupt 21h.
 #   dosprog.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 src=$1 build=$2
@@ -58,3 +59,20 @@ S
 [ -s "$work/gfxtext.png" ] || fail "no gfxtext.png"
 [ "$(stat -c %s "$work/beep.wav")" -gt 1000 ] || fail "no beep recorded"
 echo "gfxtext: screen, output and sound as expected"
+
+# DOSCALL: the console through interrupt 21h: a '$' string, characters, a
+# key without echo, a line typed with echo and backspace, and the exit code.
+"$cc" "$src/tests/dosprog/DOSCALL.C" -o "$work/doscall"
+cat > "$work/doscall.script" <<'S'
+key x
+type "hi yoz"
+key Backspace
+key u
+key Enter
+S
+status=0
+(cd "$work" && KEWO_VIDEO=headless KEWO_SCRIPT=doscall.script timeout 30 ./doscall > doscall.out) || status=$?
+[ "$status" -eq 7 ] || fail "doscall ended with status $status, not the 7 it gave function 4Ch"
+printf 'DOSCALL 5\n[x]\nhi yoz\b \bu\r\n6hi you.\n' > "$work/doscall.want"
+cmp -s "$work/doscall.out" "$work/doscall.want" || fail "doscall printed '$(cat -A "$work/doscall.out")'"
+echo "doscall: output and exit code as expected"

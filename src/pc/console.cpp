@@ -182,7 +182,7 @@ using namespace pc;
 
 extern "C" {
 
-int kbhit(void) {
+KEWO_WEAK int kbhit(void) {
     enter();
     Call in;
     Console& c = con();
@@ -191,19 +191,19 @@ int kbhit(void) {
     return c.pushed_back >= 0 || c.pending_scan >= 0 || bios::key_waiting() ? 1 : 0;
 }
 
-int getch(void) {
+KEWO_WEAK int getch(void) {
     enter();
     Call in;
     return read_key();
 }
 
-int getche(void) {
+KEWO_WEAK int getche(void) {
     int k = getch();
     if (k != 0) putch(k);
     return k;
 }
 
-int ungetch(int ch) {
+KEWO_WEAK int ungetch(int ch) {
     boot();
     Console& c = con();
     if (c.pushed_back >= 0 || ch < 0) return EOF;
@@ -211,7 +211,7 @@ int ungetch(int ch) {
     return c.pushed_back;
 }
 
-void clrscr(void) {
+KEWO_WEAK void clrscr(void) {
     enter();
     Call in;
     Console& c = con();
@@ -221,7 +221,7 @@ void clrscr(void) {
     video::maybe_publish();
 }
 
-void clreol(void) {
+KEWO_WEAK void clreol(void) {
     enter();
     Call in;
     Console& c = con();
@@ -231,7 +231,7 @@ void clreol(void) {
     video::maybe_publish();
 }
 
-void delline(void) {
+KEWO_WEAK void delline(void) {
     enter();
     Call in;
     Console& c = con();
@@ -241,7 +241,7 @@ void delline(void) {
     video::maybe_publish();
 }
 
-void insline(void) {
+KEWO_WEAK void insline(void) {
     enter();
     Call in;
     Console& c = con();
@@ -251,7 +251,7 @@ void insline(void) {
     video::maybe_publish();
 }
 
-void gotoxy(int x, int y) {
+KEWO_WEAK void gotoxy(int x, int y) {
     enter();
     Call in;
     Console& c = con();
@@ -260,21 +260,21 @@ void gotoxy(int x, int y) {
     bios::set_cursor(col, row);
 }
 
-int wherex(void) {
+KEWO_WEAK int wherex(void) {
     enter();
     int col = 0, row = 0;
     bios::cursor(col, row);
     return col - (con().left - 1) + 1;
 }
 
-int wherey(void) {
+KEWO_WEAK int wherey(void) {
     enter();
     int col = 0, row = 0;
     bios::cursor(col, row);
     return row - (con().top - 1) + 1;
 }
 
-void window(int left, int top, int right, int bottom) {
+KEWO_WEAK void window(int left, int top, int right, int bottom) {
     enter();
     Call in;
     if (!valid_rect(left, top, right, bottom)) return;
@@ -286,22 +286,22 @@ void window(int left, int top, int right, int bottom) {
     bios::set_cursor(left - 1, top - 1);
 }
 
-void textcolor(int colour) {
+KEWO_WEAK void textcolor(int colour) {
     Console& c = con();
     c.attr = uint8_t((c.attr & 0x70) | (colour & 0x8F));
 }
 
-void textbackground(int colour) {
+KEWO_WEAK void textbackground(int colour) {
     Console& c = con();
     c.attr = uint8_t((c.attr & 0x8F) | ((colour & 0x07) << 4));
 }
 
-void textattr(int attr) { con().attr = uint8_t(attr); }
-void highvideo(void) { con().attr |= 0x08; }
-void lowvideo(void) { con().attr &= uint8_t(~0x08); }
-void normvideo(void) { con().attr = con().normal; }
+KEWO_WEAK void textattr(int attr) { con().attr = uint8_t(attr); }
+KEWO_WEAK void highvideo(void) { con().attr |= 0x08; }
+KEWO_WEAK void lowvideo(void) { con().attr &= uint8_t(~0x08); }
+KEWO_WEAK void normvideo(void) { con().attr = con().normal; }
 
-void textmode(int mode) {
+KEWO_WEAK void textmode(int mode) {
     boot();
     bios::used_screen();
     Call in;
@@ -316,7 +316,7 @@ void textmode(int mode) {
     video::publish();
 }
 
-void _setcursortype(int type) {
+KEWO_WEAK void _setcursortype(int type) {
     enter();
     Call in;
     video::TextCursor t = video::text_cursor();
@@ -327,7 +327,7 @@ void _setcursortype(int type) {
     video::text_invalidate_cell(t.col, t.row);
 }
 
-int putch(int ch) {
+KEWO_WEAK int putch(int ch) {
     enter();
     Call in;
     put(uint8_t(ch));
@@ -335,7 +335,7 @@ int putch(int ch) {
     return ch & 0xFF;
 }
 
-int cputs(const char* s) {
+KEWO_WEAK int cputs(const char* s) {
     if (!s) return 0;
     enter();
     Call in;
@@ -345,7 +345,7 @@ int cputs(const char* s) {
     return last;
 }
 
-int cprintf(const char* format, ...) {
+KEWO_WEAK int cprintf(const char* format, ...) {
     if (!format) return 0;
     char small[512];
     va_list ap;
@@ -369,7 +369,7 @@ int cprintf(const char* format, ...) {
     return n;
 }
 
-char* cgets(char* buf) {
+KEWO_WEAK char* cgets(char* buf) {
     if (!buf) return nullptr;
     enter();
     Call in;
@@ -386,7 +386,7 @@ char* cgets(char* buf) {
     return buf + 2;
 }
 
-int cscanf(const char* format, ...) {
+KEWO_WEAK int cscanf(const char* format, ...) {
     if (!format) return 0;
     char line[256];
     {
@@ -401,7 +401,7 @@ int cscanf(const char* format, ...) {
     return n;
 }
 
-int gettext(int left, int top, int right, int bottom, void* dest) {
+KEWO_WEAK int gettext(int left, int top, int right, int bottom, void* dest) {
     enter();
     if (!dest || !text() || !valid_rect(left, top, right, bottom)) return 0;
     auto* out = static_cast<uint8_t*>(dest);
@@ -410,7 +410,7 @@ int gettext(int left, int top, int right, int bottom, void* dest) {
     return 1;
 }
 
-int puttext(int left, int top, int right, int bottom, void* source) {
+KEWO_WEAK int puttext(int left, int top, int right, int bottom, void* source) {
     enter();
     if (!source || !text() || !valid_rect(left, top, right, bottom)) return 0;
     Call in;
@@ -421,7 +421,7 @@ int puttext(int left, int top, int right, int bottom, void* source) {
     return 1;
 }
 
-int movetext(int left, int top, int right, int bottom, int destleft, int desttop) {
+KEWO_WEAK int movetext(int left, int top, int right, int bottom, int destleft, int desttop) {
     enter();
     int dr = destleft + right - left, db = desttop + bottom - top;
     if (!text() || !valid_rect(left, top, right, bottom) || !valid_rect(destleft, desttop, dr, db)) return 0;
@@ -430,7 +430,7 @@ int movetext(int left, int top, int right, int bottom, int destleft, int desttop
     return puttext(destleft, desttop, dr, db, copy.data());
 }
 
-void gettextinfo(struct text_info* r) {
+KEWO_WEAK void gettextinfo(struct text_info* r) {
     if (!r) return;
     enter();
     Console& c = con();

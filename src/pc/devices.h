@@ -3,6 +3,14 @@
 // static, so nothing depends on the order of static initialisation.
 #pragma once
 
+// The DOS library's public functions are weak: a program's own function or
+// variable of the same name (a `line` array in a text-mode program, say)
+// takes the name instead of clashing with it at link time, as it did where
+// the graphics library was linked only when used.
+#ifndef KEWO_WEAK
+#define KEWO_WEAK __attribute__((weak))
+#endif
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

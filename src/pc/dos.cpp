@@ -2,7 +2,9 @@
 // memory, software interrupts, and DOS's own interrupt 21h.
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <cstdio>
 #include <map>
@@ -222,9 +224,152 @@ void call_code(FarAddr a) {
     it->second.fn(r, s, it->second.ctx);
 }
 
-// Interrupt 21h: the vector services on the same table programs see.
-void dos_services(REGS& r, SREGS& s, void*) {
+// DOS's character output goes to standard output, unbuffered, where the PC
+// shows it like printf's.
+void dos_out(uint8_t c) {
+    std::fputc(c, stdout);
+    std::fflush(stdout);
+}
+
+void set_zf(REGS& r, bool on) { r.x.flags = uint16_t(on ? r.x.flags | 0x40 : r.x.flags & ~0x40); }
+
+// The console's keyboard is the BIOS's (interrupt 16h), as DOS read it; an
+// extended key gives 0, then its scan code at the next read.
+int dos_pending_scan = -1;
+
+bool dos_key_waiting() {
+    if (dos_pending_scan >= 0) return true;
+    REGS k{};
+    SREGS ks{};
+    k.h.ah = 0x01;
+    call(0x16, k, ks);
+    return !(k.x.flags & 0x40);
+}
+
+uint8_t dos_read_key() {
+    if (dos_pending_scan >= 0) return uint8_t(std::exchange(dos_pending_scan, -1));
+    REGS k{};
+    SREGS ks{};
+    k.h.ah = 0x00;
+    call(0x16, k, ks);
+    if (k.h.al == 0 || k.h.al == 0xE0) {
+        if (k.h.ah) dos_pending_scan = k.h.ah;
+        return 0;
+    }
+    return k.h.al;
+}
+
+// The console's functions of interrupt 21h.
+bool console_function(REGS& r, SREGS& s) {
     switch (r.h.ah) {
+    case 0x01: {   // read a character, with echo
+        uint8_t c = dos_read_key();
+        if (c) dos_out(c);
+        r.h.al = c;
+        return true;
+    }
+    case 0x02: dos_out(r.h.dl); return true;
+    case 0x06:   // direct console: DL FFh reads if a key waits (ZF clear), else writes DL
+        if (r.h.dl == 0xFF) {
+            bool waiting = dos_key_waiting();
+            set_zf(r, !waiting);
+            r.h.al = waiting ? dos_read_key() : 0;
+        } else {
+            dos_out(r.h.dl);
+        }
+        return true;
+    case 0x07:
+    case 0x08: r.h.al = dos_read_key(); return true;   // without echo
+    case 0x09: {   // the string at DS:DX up to '$'
+        const auto* p = static_cast<const uint8_t*>(pc_mk_fp(s.ds, r.x.dx));
+        uint32_t n = dev::far_span(s.ds, r.x.dx);
+        for (uint32_t i = 0; p && i < n && p[i] != '$'; ++i) std::fputc(p[i], stdout);
+        std::fflush(stdout);
+        r.h.al = '$';
+        return true;
+    }
+    case 0x0A: {   // a line into DS:DX: [0] the room, [1] the count typed, then the text and CR
+        auto* p = static_cast<uint8_t*>(pc_mk_fp(s.ds, r.x.dx));
+        uint32_t n = dev::far_span(s.ds, r.x.dx);
+        if (!p || n < 3 || p[0] == 0) return true;
+        uint32_t room = std::min<uint32_t>(p[0], n - 2) - 1;   // the CR takes one
+        uint32_t len = 0;
+        for (;;) {
+            uint8_t c = dos_read_key();
+            if (c == 0) {
+                dos_read_key();   // an extended key: nothing to type
+                continue;
+            }
+            if (c == '\r') break;
+            if (c == 8) {
+                if (len > 0) {
+                    --len;
+                    dos_out(8);
+                    dos_out(' ');
+                    dos_out(8);
+                }
+                continue;
+            }
+            if (len < room) {
+                p[2 + len++] = c;
+                dos_out(c);
+            }
+        }
+        p[2 + len] = '\r';
+        p[1] = uint8_t(len);
+        dos_out('\r');
+        dos_out('\n');
+        return true;
+    }
+    case 0x0B: r.h.al = dos_key_waiting() ? 0xFF : 0x00; return true;
+    case 0x0C: {   // flush the keyboard, then the function in AL
+        while (dos_key_waiting()) dos_read_key();
+        uint8_t fn = r.h.al;
+        if (fn != 0x01 && fn != 0x06 && fn != 0x07 && fn != 0x08 && fn != 0x0A) return true;
+        r.h.ah = fn;
+        console_function(r, s);
+        r.h.ah = 0x0C;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// Interrupt 21h: the console, the date and time, the version, ending the
+// program, and the vector services on the same table programs see.
+void dos_services(REGS& r, SREGS& s, void*) {
+    if (console_function(r, s)) return;
+    switch (r.h.ah) {
+    case 0x00: std::exit(0);
+    case 0x4C: std::exit(r.h.al);
+    case 0x19: r.h.al = 2; break;   // the current drive: C:
+    case 0x2A: {   // the date: CX year, DH month, DL day, AL day of the week
+        std::time_t now = std::time(nullptr);
+        std::tm l{};
+        localtime_r(&now, &l);
+        r.x.cx = uint16_t(l.tm_year + 1900);
+        r.h.dh = uint8_t(l.tm_mon + 1);
+        r.h.dl = uint8_t(l.tm_mday);
+        r.h.al = uint8_t(l.tm_wday);
+        break;
+    }
+    case 0x2C: {   // the time: CH hour, CL minute, DH second, DL hundredths
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::tm l{};
+        localtime_r(&now.tv_sec, &l);
+        r.h.ch = uint8_t(l.tm_hour);
+        r.h.cl = uint8_t(l.tm_min);
+        r.h.dh = uint8_t(l.tm_sec);
+        r.h.dl = uint8_t(now.tv_nsec / 10000000L);
+        break;
+    }
+    case 0x30:   // the version: 5.0
+        r.h.al = 5;
+        r.h.ah = 0;
+        r.x.bx = 0;
+        r.x.cx = 0;
+        break;
     case 0x35: {   // get vector AL into ES:BX
         FarAddr a = vector(r.h.al);
         s.es = a.seg;
@@ -313,6 +458,7 @@ uint32_t far_span(uint16_t seg, uint16_t off) {
 
 void dos_reset() {
     Dos& d = dos();
+    dos_pending_scan = -1;
     std::fill(d.low.begin(), d.low.end(), 0);
     std::fill(d.rom.begin(), d.rom.end(), 0);
     d.regions.clear();

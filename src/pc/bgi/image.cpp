@@ -71,7 +71,7 @@ using namespace pc::bgi;
 
 extern "C" {
 
-unsigned imagesize(int left, int top, int right, int bottom) {
+KEWO_WEAK unsigned imagesize(int left, int top, int right, int bottom) {
     Call in;
     i64 w = (i64(right) > left ? i64(right) - left : i64(left) - right) + 1;
     i64 h = (i64(bottom) > top ? i64(bottom) - top : i64(top) - bottom) + 1;
@@ -83,7 +83,7 @@ unsigned imagesize(int left, int top, int right, int bottom) {
     return unsigned(n);
 }
 
-void getimage(int left, int top, int right, int bottom, void* bitmap) {
+KEWO_WEAK void getimage(int left, int top, int right, int bottom, void* bitmap) {
     Call in;
     note("getimage", {left, top, right, bottom});
     if (!drawing() || !bitmap) return;
@@ -117,7 +117,7 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
     }
 }
 
-void putimage(int left, int top, const void* bitmap, int op) {
+KEWO_WEAK void putimage(int left, int top, const void* bitmap, int op) {
     Call in;
     note("putimage", {left, top, op});
     if (!drawing() || !bitmap) return;

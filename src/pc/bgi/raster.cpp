@@ -132,7 +132,7 @@ using namespace pc::bgi;
 
 extern "C" {
 
-void putpixel(int x, int y, int color) {
+KEWO_WEAK void putpixel(int x, int y, int color) {
     Call in;
     note("putpixel", {x, y, color});
     if (!drawing()) return;
@@ -140,7 +140,7 @@ void putpixel(int x, int y, int color) {
     drew(ax(x), ay(y), ax(x), ay(y));
 }
 
-unsigned getpixel(int x, int y) {
+KEWO_WEAK unsigned getpixel(int x, int y) {
     const State& s = st();
     if (!drawing()) return 0;
     i64 px = ax(x), py = ay(y);
@@ -148,29 +148,29 @@ unsigned getpixel(int x, int y) {
     return fb()[std::size_t(py) * s.w + std::size_t(px)];
 }
 
-void moveto(int x, int y) {
+KEWO_WEAK void moveto(int x, int y) {
     Call in;
     st().cpx = x;
     st().cpy = y;
 }
 
-void moverel(int dx, int dy) {
+KEWO_WEAK void moverel(int dx, int dy) {
     Call in;
     st().cpx = clamp_int(i64(st().cpx) + dx);
     st().cpy = clamp_int(i64(st().cpy) + dy);
 }
 
-int getx(void) { return st().cpx; }
-int gety(void) { return st().cpy; }
+KEWO_WEAK int getx(void) { return st().cpx; }
+KEWO_WEAK int gety(void) { return st().cpy; }
 
-void line(int x1, int y1, int x2, int y2) {
+KEWO_WEAK void line(int x1, int y1, int x2, int y2) {
     Call in;
     note("line", {x1, y1, x2, y2});
     if (!drawing()) return;
     draw_segment(x1, y1, x2, y2);
 }
 
-void lineto(int x, int y) {
+KEWO_WEAK void lineto(int x, int y) {
     Call in;
     note("lineto", {x, y});
     State& s = st();
@@ -180,7 +180,7 @@ void lineto(int x, int y) {
     if (drawing()) draw_segment(x0, y0, x, y);
 }
 
-void linerel(int dx, int dy) {
+KEWO_WEAK void linerel(int dx, int dy) {
     Call in;
     note("linerel", {dx, dy});
     State& s = st();
@@ -190,7 +190,7 @@ void linerel(int dx, int dy) {
     if (drawing()) draw_segment(x0, y0, s.cpx, s.cpy);
 }
 
-void rectangle(int left, int top, int right, int bottom) {
+KEWO_WEAK void rectangle(int left, int top, int right, int bottom) {
     Call in;
     note("rectangle", {left, top, right, bottom});
     if (!drawing()) return;
@@ -201,7 +201,7 @@ void rectangle(int left, int top, int right, int bottom) {
          ay(std::max(top, bottom)) + m);
 }
 
-void drawpoly(int numpoints, const int* polypoints) {
+KEWO_WEAK void drawpoly(int numpoints, const int* polypoints) {
     Call in;
     note("drawpoly", {numpoints});
     if (!drawing() || numpoints <= 0 || !polypoints) return;
@@ -214,7 +214,7 @@ void drawpoly(int numpoints, const int* polypoints) {
     drew(ax(x0) - 1, ay(y0) - 1, ax(x1) + 1, ay(y1) + 1);
 }
 
-void setlinestyle(int linestyle, unsigned upattern, int thickness) {
+KEWO_WEAK void setlinestyle(int linestyle, unsigned upattern, int thickness) {
     Call in;
     note("setlinestyle", {linestyle, int(upattern & 0xFFFF), thickness});
     State& s = st();
@@ -227,7 +227,7 @@ void setlinestyle(int linestyle, unsigned upattern, int thickness) {
     s.thickness = thickness;
 }
 
-void getlinesettings(struct linesettingstype* info) {
+KEWO_WEAK void getlinesettings(struct linesettingstype* info) {
     if (!info) return;
     const State& s = st();
     info->linestyle = s.line_style;
@@ -235,7 +235,7 @@ void getlinesettings(struct linesettingstype* info) {
     info->thickness = s.thickness;
 }
 
-void setwritemode(int mode) {
+KEWO_WEAK void setwritemode(int mode) {
     Call in;
     note("setwritemode", {mode});
     if (mode != COPY_PUT && mode != XOR_PUT) return fail(grError);

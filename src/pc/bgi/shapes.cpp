@@ -380,7 +380,7 @@ using namespace pc::bgi;
 
 extern "C" {
 
-void setfillstyle(int pattern, int color) {
+KEWO_WEAK void setfillstyle(int pattern, int color) {
     Call in;
     note("setfillstyle", {pattern, color});
     State& s = st();
@@ -389,7 +389,7 @@ void setfillstyle(int pattern, int color) {
     s.fill_colour = uint8_t(color & 0x0F);
 }
 
-void setfillpattern(const char* upattern, int color) {
+KEWO_WEAK void setfillpattern(const char* upattern, int color) {
     Call in;
     note("setfillpattern", {color});
     State& s = st();
@@ -399,17 +399,17 @@ void setfillpattern(const char* upattern, int color) {
     s.fill_colour = uint8_t(color & 0x0F);
 }
 
-void getfillpattern(char* pattern) {
+KEWO_WEAK void getfillpattern(char* pattern) {
     if (pattern) std::memcpy(pattern, st().user_fill, 8);
 }
 
-void getfillsettings(struct fillsettingstype* info) {
+KEWO_WEAK void getfillsettings(struct fillsettingstype* info) {
     if (!info) return;
     info->pattern = st().fill_style;
     info->color = st().fill_colour;
 }
 
-void bar(int left, int top, int right, int bottom) {
+KEWO_WEAK void bar(int left, int top, int right, int bottom) {
     Call in;
     note("bar", {left, top, right, bottom});
     if (!drawing()) return;
@@ -417,7 +417,7 @@ void bar(int left, int top, int right, int bottom) {
     drew(ax(left), ay(top), ax(right), ay(bottom));
 }
 
-void bar3d(int left, int top, int right, int bottom, int depth, int topflag) {
+KEWO_WEAK void bar3d(int left, int top, int right, int bottom, int depth, int topflag) {
     Call in;
     note("bar3d", {left, top, right, bottom, depth, topflag});
     if (!drawing()) return;
@@ -446,7 +446,7 @@ void bar3d(int left, int top, int right, int bottom, int depth, int topflag) {
     box.report();
 }
 
-void circle(int x, int y, int radius) {
+KEWO_WEAK void circle(int x, int y, int radius) {
     Call in;
     note("circle", {x, y, radius});
     if (!drawing() || radius < 0) return;
@@ -459,7 +459,7 @@ void circle(int x, int y, int radius) {
     box.report();
 }
 
-void arc(int x, int y, int stangle, int endangle, int radius) {
+KEWO_WEAK void arc(int x, int y, int stangle, int endangle, int radius) {
     Call in;
     note("arc", {x, y, stangle, endangle, radius});
     if (!drawing() || radius < 0) return;
@@ -471,7 +471,7 @@ void arc(int x, int y, int stangle, int endangle, int radius) {
     box.report();
 }
 
-void ellipse(int x, int y, int stangle, int endangle, int xradius, int yradius) {
+KEWO_WEAK void ellipse(int x, int y, int stangle, int endangle, int xradius, int yradius) {
     Call in;
     note("ellipse", {x, y, stangle, endangle, xradius, yradius});
     if (!drawing() || xradius < 0 || yradius < 0) return;
@@ -482,25 +482,25 @@ void ellipse(int x, int y, int stangle, int endangle, int xradius, int yradius) 
     box.report();
 }
 
-void getarccoords(struct arccoordstype* a) {
+KEWO_WEAK void getarccoords(struct arccoordstype* a) {
     if (a) *a = st().arc;
 }
 
-void pieslice(int x, int y, int stangle, int endangle, int radius) {
+KEWO_WEAK void pieslice(int x, int y, int stangle, int endangle, int radius) {
     Call in;
     note("pieslice", {x, y, stangle, endangle, radius});
     if (!drawing() || radius < 0) return;
     slice(x, y, stangle, endangle, radius, aspect_ry(radius));
 }
 
-void sector(int x, int y, int stangle, int endangle, int xradius, int yradius) {
+KEWO_WEAK void sector(int x, int y, int stangle, int endangle, int xradius, int yradius) {
     Call in;
     note("sector", {x, y, stangle, endangle, xradius, yradius});
     if (!drawing() || xradius < 0 || yradius < 0) return;
     slice(x, y, stangle, endangle, xradius, yradius);
 }
 
-void fillellipse(int x, int y, int xradius, int yradius) {
+KEWO_WEAK void fillellipse(int x, int y, int xradius, int yradius) {
     Call in;
     note("fillellipse", {x, y, xradius, yradius});
     if (!drawing() || xradius < 0 || yradius < 0) return;
@@ -509,7 +509,7 @@ void fillellipse(int x, int y, int xradius, int yradius) {
     st().arc = keep;
 }
 
-void fillpoly(int numpoints, const int* polypoints) {
+KEWO_WEAK void fillpoly(int numpoints, const int* polypoints) {
     Call in;
     note("fillpoly", {numpoints});
     if (!drawing() || numpoints <= 0 || !polypoints) return;
@@ -522,7 +522,7 @@ void fillpoly(int numpoints, const int* polypoints) {
     box.report();
 }
 
-void floodfill(int x, int y, int border) {
+KEWO_WEAK void floodfill(int x, int y, int border) {
     Call in;
     note("floodfill", {x, y, border});
     if (!drawing()) return;

@@ -253,7 +253,7 @@ int driver_number(const void* d) {
 }
 }  // namespace
 
-int registerbgidriver(void (*driver)(void)) {
+KEWO_WEAK int registerbgidriver(void (*driver)(void)) {
     boot();
     Call in;
     note("registerbgidriver", {});
@@ -263,7 +263,7 @@ int registerbgidriver(void (*driver)(void)) {
     return n == EGA ? 0 : n;
 }
 
-int registerfarbgidriver(void* driver) {
+KEWO_WEAK int registerfarbgidriver(void* driver) {
     boot();
     Call in;
     int n = driver_number(driver);
@@ -271,19 +271,19 @@ int registerfarbgidriver(void* driver) {
     return n == EGA ? 0 : n;
 }
 
-int installuserdriver(const char*, int (*)(void)) {
+KEWO_WEAK int installuserdriver(const char*, int (*)(void)) {
     Call in;
     fail(grError);
     return grError;
 }
 
-int installuserfont(const char*) {
+KEWO_WEAK int installuserfont(const char*) {
     Call in;
     fail(grError);
     return grError;
 }
 
-void detectgraph(int* driver, int* mode) {
+KEWO_WEAK void detectgraph(int* driver, int* mode) {
     boot();
     Call in;
     bool vga = vga_adapter();
@@ -292,7 +292,7 @@ void detectgraph(int* driver, int* mode) {
     if (st().result != grNoInitGraph || st().init) st().result = grOk;
 }
 
-void initgraph(int* driver, int* mode, const char* path) {
+KEWO_WEAK void initgraph(int* driver, int* mode, const char* path) {
     boot();
     Call in;
     (void)path;
@@ -321,7 +321,7 @@ void initgraph(int* driver, int* mode, const char* path) {
     if (mode) *mode = m;
 }
 
-void closegraph(void) {
+KEWO_WEAK void closegraph(void) {
     boot();
     Call in;
     note("closegraph", {});
@@ -337,7 +337,7 @@ void closegraph(void) {
     host().close();
 }
 
-void setgraphmode(int mode) {
+KEWO_WEAK void setgraphmode(int mode) {
     Call in;
     note("setgraphmode", {mode});
     State& g = st();
@@ -346,7 +346,7 @@ void setgraphmode(int mode) {
     start_mode(g.driver, mode);
 }
 
-int getgraphmode(void) {
+KEWO_WEAK int getgraphmode(void) {
     if (!st().init) {
         fail(grNoInitGraph);
         return grNoInitGraph;
@@ -354,7 +354,7 @@ int getgraphmode(void) {
     return st().mode;
 }
 
-void restorecrtmode(void) {
+KEWO_WEAK void restorecrtmode(void) {
     Call in;
     note("restorecrtmode", {});
     State& g = st();
@@ -365,9 +365,9 @@ void restorecrtmode(void) {
     video::publish();
 }
 
-int getmaxmode(void) { return st().driver == EGA ? EGAHI : VGAHI; }
+KEWO_WEAK int getmaxmode(void) { return st().driver == EGA ? EGAHI : VGAHI; }
 
-void getmoderange(int driver, int* lomode, int* himode) {
+KEWO_WEAK void getmoderange(int driver, int* lomode, int* himode) {
     if (driver == CURRENT_DRIVER) driver = st().driver;
     if (driver < 1 || driver > PC3270) {
         if (lomode) *lomode = -1;
@@ -379,14 +379,14 @@ void getmoderange(int driver, int* lomode, int* himode) {
     if (himode) *himode = driver_ranges[driver].hi;
 }
 
-char* getmodename(int mode) {
+KEWO_WEAK char* getmodename(int mode) {
     const ModeInfo* m = mode_info(st().driver, mode);
     return keep(m ? m->name : "invalid mode");
 }
 
-char* getdrivername(void) { return keep("EGAVGA"); }
+KEWO_WEAK char* getdrivername(void) { return keep("EGAVGA"); }
 
-void graphdefaults(void) {
+KEWO_WEAK void graphdefaults(void) {
     Call in;
     note("graphdefaults", {});
     if (!st().init) return;
@@ -394,13 +394,13 @@ void graphdefaults(void) {
     video::maybe_publish();
 }
 
-int graphresult(void) {
+KEWO_WEAK int graphresult(void) {
     int r = st().result;
     if (r != grNoInitGraph || st().init) st().result = grOk;
     return r;
 }
 
-char* grapherrormsg(int code) {
+KEWO_WEAK char* grapherrormsg(int code) {
     switch (code) {
     case grOk: return keep("No error");
     case grNoInitGraph: return keep("Graphics not initialized (use initgraph)");
@@ -423,32 +423,32 @@ char* grapherrormsg(int code) {
     }
 }
 
-unsigned setgraphbufsize(unsigned size) {
+KEWO_WEAK unsigned setgraphbufsize(unsigned size) {
     // The fill needs no buffer of the program's; the size is kept for show.
     static unsigned current = 4096;
     return std::exchange(current, size);
 }
 
-void* _graphgetmem(unsigned size) { return std::malloc(size ? size : 1); }
-void _graphfreemem(void* ptr, unsigned) { std::free(ptr); }
+KEWO_WEAK void* _graphgetmem(unsigned size) { return std::malloc(size ? size : 1); }
+KEWO_WEAK void _graphfreemem(void* ptr, unsigned) { std::free(ptr); }
 
-int getmaxx(void) { return st().on ? st().w - 1 : 0; }
-int getmaxy(void) { return st().on ? st().h - 1 : 0; }
-int getmaxcolor(void) { return MAXCOLORS; }
+KEWO_WEAK int getmaxx(void) { return st().on ? st().w - 1 : 0; }
+KEWO_WEAK int getmaxy(void) { return st().on ? st().h - 1 : 0; }
+KEWO_WEAK int getmaxcolor(void) { return MAXCOLORS; }
 
-void getaspectratio(int* xasp, int* yasp) {
+KEWO_WEAK void getaspectratio(int* xasp, int* yasp) {
     if (xasp) *xasp = st().xasp;
     if (yasp) *yasp = st().yasp;
 }
 
-void setaspectratio(int xasp, int yasp) {
+KEWO_WEAK void setaspectratio(int xasp, int yasp) {
     Call in;
     if (xasp <= 0 || yasp <= 0) return fail(grError);
     st().xasp = xasp;
     st().yasp = yasp;
 }
 
-void setactivepage(int page) {
+KEWO_WEAK void setactivepage(int page) {
     Call in;
     note("setactivepage", {page});
     if (!st().on) return;
@@ -456,7 +456,7 @@ void setactivepage(int page) {
     video::set_active_page(page);
 }
 
-void setvisualpage(int page) {
+KEWO_WEAK void setvisualpage(int page) {
     Call in;
     note("setvisualpage", {page});
     if (!st().on) return;
@@ -468,7 +468,7 @@ void setvisualpage(int page) {
 
 // ---------------------------------------------------------------- palette
 
-void setpalette(int colornum, int color) {
+KEWO_WEAK void setpalette(int colornum, int color) {
     Call in;
     note("setpalette", {colornum, color});
     State& g = st();
@@ -479,7 +479,7 @@ void setpalette(int colornum, int color) {
     video::maybe_publish();
 }
 
-void setallpalette(const struct palettetype* p) {
+KEWO_WEAK void setallpalette(const struct palettetype* p) {
     Call in;
     note("setallpalette", {});
     State& g = st();
@@ -497,7 +497,7 @@ void setallpalette(const struct palettetype* p) {
     video::maybe_publish();
 }
 
-void getpalette(struct palettetype* p) {
+KEWO_WEAK void getpalette(struct palettetype* p) {
     if (p) *p = st().pal;
 }
 
@@ -508,9 +508,9 @@ struct palettetype* getdefaultpalette(void) {
     return &d;
 }
 
-int getpalettesize(void) { return 16; }
+KEWO_WEAK int getpalettesize(void) { return 16; }
 
-void setbkcolor(int color) {
+KEWO_WEAK void setbkcolor(int color) {
     Call in;
     note("setbkcolor", {color});
     State& g = st();
@@ -523,9 +523,9 @@ void setbkcolor(int color) {
     video::maybe_publish();
 }
 
-int getbkcolor(void) { return st().bkcolour; }
+KEWO_WEAK int getbkcolor(void) { return st().bkcolour; }
 
-void setrgbpalette(int colornum, int red, int green, int blue) {
+KEWO_WEAK void setrgbpalette(int colornum, int red, int green, int blue) {
     Call in;
     note("setrgbpalette", {colornum, red, green, blue});
     State& g = st();
@@ -536,17 +536,17 @@ void setrgbpalette(int colornum, int red, int green, int blue) {
     video::maybe_publish();
 }
 
-void setcolor(int color) {
+KEWO_WEAK void setcolor(int color) {
     Call in;
     note("setcolor", {color});
     st().colour = uint8_t(color & 0x0F);
 }
 
-int getcolor(void) { return st().colour; }
+KEWO_WEAK int getcolor(void) { return st().colour; }
 
 // ---------------------------------------------------------------- viewport
 
-void setviewport(int left, int top, int right, int bottom, int clip) {
+KEWO_WEAK void setviewport(int left, int top, int right, int bottom, int clip) {
     Call in;
     note("setviewport", {left, top, right, bottom, clip});
     State& g = st();
@@ -557,11 +557,11 @@ void setviewport(int left, int top, int right, int bottom, int clip) {
     g.cpx = g.cpy = 0;
 }
 
-void getviewsettings(struct viewporttype* v) {
+KEWO_WEAK void getviewsettings(struct viewporttype* v) {
     if (v) *v = st().vp;
 }
 
-void clearviewport(void) {
+KEWO_WEAK void clearviewport(void) {
     Call in;
     note("clearviewport", {});
     State& g = st();
@@ -573,7 +573,7 @@ void clearviewport(void) {
     drew(c.x0, c.y0, c.x1, c.y1);
 }
 
-void cleardevice(void) {
+KEWO_WEAK void cleardevice(void) {
     Call in;
     note("cleardevice", {});
     State& g = st();

@@ -192,10 +192,10 @@ using namespace pc::bgi;
 
 extern "C" {
 
-void triplex_font(void) {}
-void small_font(void) {}
-void sansserif_font(void) {}
-void gothic_font(void) {}
+KEWO_WEAK void triplex_font(void) {}
+KEWO_WEAK void small_font(void) {}
+KEWO_WEAK void sansserif_font(void) {}
+KEWO_WEAK void gothic_font(void) {}
 int triplex_font_far[1];
 int small_font_far[1];
 int sansserif_font_far[1];
@@ -214,24 +214,24 @@ int font_number(const void* f) {
 }  // namespace
 
 // The stroked fonts are built in: registering one only names it.
-int registerbgifont(void (*font)(void)) {
+KEWO_WEAK int registerbgifont(void (*font)(void)) {
     Call in;
     return font_number(reinterpret_cast<const void*>(font));
 }
 
-int registerfarbgifont(void* font) {
+KEWO_WEAK int registerfarbgifont(void* font) {
     Call in;
     return font_number(font);
 }
 
-void outtextxy(int x, int y, const char* textstring) {
+KEWO_WEAK void outtextxy(int x, int y, const char* textstring) {
     Call in;
     note("outtextxy", {x, y}, textstring);
     if (!drawing() || !textstring) return;
     draw_text(x, y, textstring);
 }
 
-void outtext(const char* textstring) {
+KEWO_WEAK void outtext(const char* textstring) {
     Call in;
     note("outtext", {}, textstring);
     State& s = st();
@@ -242,7 +242,7 @@ void outtext(const char* textstring) {
         s.cpx = int(std::clamp<i64>(i64(s.cpx) + width_of(textstring), INT32_MIN, INT32_MAX));
 }
 
-void settextjustify(int horiz, int vert) {
+KEWO_WEAK void settextjustify(int horiz, int vert) {
     Call in;
     note("settextjustify", {horiz, vert});
     if (horiz < LEFT_TEXT || horiz > RIGHT_TEXT || vert < BOTTOM_TEXT || vert > TOP_TEXT) return fail(grError);
@@ -250,7 +250,7 @@ void settextjustify(int horiz, int vert) {
     st().text.vert = vert;
 }
 
-void settextstyle(int font, int direction, int charsize) {
+KEWO_WEAK void settextstyle(int font, int direction, int charsize) {
     Call in;
     note("settextstyle", {font, direction, charsize});
     State& s = st();
@@ -261,7 +261,7 @@ void settextstyle(int font, int direction, int charsize) {
     s.text.charsize = charsize == USER_CHAR_SIZE ? USER_CHAR_SIZE : std::clamp(charsize, 1, 10);
 }
 
-void setusercharsize(int multx, int divx, int multy, int divy) {
+KEWO_WEAK void setusercharsize(int multx, int divx, int multy, int divy) {
     Call in;
     note("setusercharsize", {multx, divx, multy, divy});
     if (multx <= 0 || divx <= 0 || multy <= 0 || divy <= 0) return fail(grError);
@@ -273,14 +273,14 @@ void setusercharsize(int multx, int divx, int multy, int divy) {
     s.divy = divy;
 }
 
-void gettextsettings(struct textsettingstype* info) {
+KEWO_WEAK void gettextsettings(struct textsettingstype* info) {
     if (info) *info = st().text;
 }
 
-int textwidth(const char* textstring) {
+KEWO_WEAK int textwidth(const char* textstring) {
     return int(std::clamp<i64>(width_of(textstring), 0, INT32_MAX));
 }
 
-int textheight(const char*) { return int(height_of()); }
+KEWO_WEAK int textheight(const char*) { return int(height_of()); }
 
 }  // extern "C"

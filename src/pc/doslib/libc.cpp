@@ -15,7 +15,9 @@
 #include <dos/stdlib.h>
 #include <dos/string.h>
 
+#ifndef KEWO_WEAK
 #define KEWO_WEAK __attribute__((weak))
+#endif
 
 namespace {
 // Digits of `v` in `radix` into buf, a minus sign first when `negative`.
