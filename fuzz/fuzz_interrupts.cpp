@@ -71,6 +71,9 @@ void issue(Reader& in, bool with_segments) {
     int16_t n = interrupt_number(in);
     union REGS r{}, out{};
     fill_regs(in, r);
+    // Ending the program (21h AH 00h, 31h, 4Ch) is its documented answer, and
+    // the one a run cannot go on from: ask for the version instead.
+    if (n == 0x21 && (r.h.ah == 0x00 || r.h.ah == 0x31 || r.h.ah == 0x4C)) r.h.ah = 0x30;
     if (!with_segments) {
         switch (in.u8() % 3) {
         case 0: int86(n, &r, &out); break;
