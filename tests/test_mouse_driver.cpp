@@ -310,6 +310,28 @@ TEST_F(MouseDriver, GraphicsCursorComesFromEsDx) {
     }
 }
 
+// 0Bh counts motion in mickeys (8 across, 16 down to 8 pixels) even against
+// an edge; 21h resets as 0 does; 24h gives the version.
+TEST_F(MouseDriver, MotionCountersSoftwareResetAndVersion) {
+    driver(4, 0, 100, 100);
+    driver(0x0B);
+    pc::mouse::move(110, 95);
+    Regs m = driver(0x0B);
+    EXPECT_EQ(int16_t(m.cx), 10);
+    EXPECT_EQ(int16_t(m.dx), -10);
+    EXPECT_EQ(driver(0x0B), (Regs{0x0B, 0, 0, 0})) << "read, so from zero again";
+    pc::mouse::move(5000, 100);   // far past the right edge
+    EXPECT_EQ(status().cx, 639);
+    EXPECT_EQ(int16_t(driver(0x0B).cx), 5000 - 110);
+
+    driver(1);
+    EXPECT_EQ(driver(0x21), (Regs{0xFFFF, 2, 0, 0}));
+    EXPECT_FALSE(pc::mouse::cursor().shown) << "hidden, as after function 0";
+    Regs v = driver(0x24);
+    EXPECT_EQ(v.bx, 0x0705);
+    EXPECT_EQ(v.cx >> 8, 4) << "a PS/2 mouse";
+}
+
 TEST_F(MouseDriver, UnknownFunctionsChangeNothing) {
     driver(1);
     driver(7, 0, 10, 300);
@@ -319,7 +341,7 @@ TEST_F(MouseDriver, UnknownFunctionsChangeNothing) {
     pc::mouse::button(1, false);
     const pc::mouse::Cursor before = pc::mouse::cursor();
 
-    for (uint16_t fn : {0x000A, 0x000B, 0x0010, 0x0021, 0x0100, 0xFFFF}) {
+    for (uint16_t fn : {0x000D, 0x0010, 0x0020, 0x0025, 0x0100, 0xFFFF}) {
         const Regs in{fn, 0x1234, 0x0005, 0x0006};
         EXPECT_EQ(driver(in.ax, in.bx, in.cx, in.dx), in) << "function " << std::hex << fn;
         const pc::mouse::Cursor after = pc::mouse::cursor();

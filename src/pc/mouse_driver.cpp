@@ -1,4 +1,4 @@
-// The mouse driver on interrupt 33h: functions 0-0Ah as a PC driver answers
+// The mouse driver on interrupt 33h: functions 0-0Bh, 21h and 24h as a PC driver answers
 // them, and the host side that feeds it moves and button presses.
 #include <algorithm>
 #include <array>
@@ -53,6 +53,7 @@ struct Driver {
     bool text_hw = false;
     uint16_t text_and = 0xFFFF, text_xor = 0x7700;
     int text_start = 0, text_end = 0;
+    int mickeys_x = 0, mickeys_y = 0;   // motion since function 0Bh last read it
 };
 
 Driver& drv() {
@@ -124,6 +125,7 @@ void default_state(Driver& d) {
         b.down = held;
     }
     d.hot_x = d.hot_y = 0;
+    d.mickeys_x = d.mickeys_y = 0;
     d.text_hw = false;
     d.text_and = 0xFFFF;
     d.text_xor = 0x7700;
@@ -222,6 +224,22 @@ void set_text_cursor(Driver& d, const REGS& r) {
     }
 }
 
+// 0Bh: the motion since the last call in mickeys, 8 to 8 pixels across and
+// 16 to 8 down (the driver's default ratios), signed; then from zero again.
+void motion_counters(Driver& d, REGS& r) {
+    auto word = [](int v) { return uint16_t(int16_t(std::clamp(v, -32768, 32767))); };
+    r.x.cx = word(d.mickeys_x);
+    r.x.dx = word(d.mickeys_y);
+    d.mickeys_x = d.mickeys_y = 0;
+}
+
+// 24h: the driver's version (7.05), a PS/2 mouse, no IRQ of its own to tell.
+void version(REGS& r) {
+    r.x.bx = 0x0705;
+    r.h.ch = 4;
+    r.h.cl = 0;
+}
+
 void driver_entry(REGS& r, SREGS& s, void*) {
     uint16_t fn = r.x.ax;
     poll(fn == 3 || fn == 5 || fn == 6 ? Poll::mouse : Poll::driver);
@@ -239,6 +257,9 @@ void driver_entry(REGS& r, SREGS& s, void*) {
     case 8: set_limits(d, r, false); break;
     case 9: set_graphics_cursor(d, r, s); break;
     case 10: set_text_cursor(d, r); break;
+    case 11: motion_counters(d, r); break;
+    case 0x21: reset_driver(d, r); break;   // the software reset: as 0, the mouse itself untouched
+    case 0x24: version(r); break;
     default: break;
     }
 }
@@ -267,6 +288,9 @@ void move(int x, int y) {
     boot();
     Driver& d = drv();
     follow_mode(d);
+    // The mouse moved that far, whether or not the position stops at an edge.
+    d.mickeys_x = std::clamp(d.mickeys_x + (x - d.x), -1000000, 1000000);
+    d.mickeys_y = std::clamp(d.mickeys_y + 2 * (y - d.y), -1000000, 1000000);
     d.x = x;
     d.y = y;
     clamp_position(d);
