@@ -2,6 +2,7 @@
 // program reaches it, with input fed through the host side.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -323,6 +324,10 @@ TEST_F(MouseDriver, MotionCountersSoftwareResetAndVersion) {
     pc::mouse::move(5000, 100);   // far past the right edge
     EXPECT_EQ(status().cx, 639);
     EXPECT_EQ(int16_t(driver(0x0B).cx), 5000 - 110);
+    pc::mouse::move(INT_MAX, INT_MIN);   // any int a host may give: the counters saturate
+    m = driver(0x0B);
+    EXPECT_EQ(int16_t(m.cx), 32767);
+    EXPECT_EQ(int16_t(m.dx), -32768);
 
     driver(1);
     EXPECT_EQ(driver(0x21), (Regs{0xFFFF, 2, 0, 0}));

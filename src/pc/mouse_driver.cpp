@@ -289,8 +289,12 @@ void move(int x, int y) {
     Driver& d = drv();
     follow_mode(d);
     // The mouse moved that far, whether or not the position stops at an edge.
-    d.mickeys_x = std::clamp(d.mickeys_x + (x - d.x), -1000000, 1000000);
-    d.mickeys_y = std::clamp(d.mickeys_y + 2 * (y - d.y), -1000000, 1000000);
+    // (In 64 bits: a host may give any int.)
+    auto add = [](int counter, long long by) {
+        return int(std::clamp<long long>(counter + by, -1000000, 1000000));
+    };
+    d.mickeys_x = add(d.mickeys_x, (long long)x - d.x);
+    d.mickeys_y = add(d.mickeys_y, 2 * ((long long)y - d.y));
     d.x = x;
     d.y = y;
     clamp_position(d);
