@@ -59,9 +59,10 @@ public:
     void close() override {}
     void poll(pc::Poll) override {}
     void wait_key() override {
-        // A blocking read (getch, int 16h function 0) is the input's own
-        // choice, not a fault: a key is typed so the input runs on.
-        pc::keyboard::push_char(' ');
+        // A blocking read (getch, int 16h function 0, a line through 21h
+        // function 0Ah) is the input's own choice, not a fault: Enter is
+        // typed, which ends a line as well as a key, so the input runs on.
+        pc::keyboard::push_char('\r');
     }
 };
 
