@@ -178,6 +178,14 @@ private:
         if (d.armed_.exchange(false)) d.wake();
     }
 
+    // With wake_m_ held: ends the thread's own wait.
+    void signal_fd() {
+        if (wake_fd_ < 0) return;
+        uint64_t one = 1;
+        ssize_t n = write(wake_fd_, &one, sizeof one);
+        (void)n;
+    }
+
     static int SDLCALL pushed(void* self, SDL_Event*) {
         auto* d = static_cast<Display*>(self);
         if (SDL_ThreadID() != d->thread_id_ && d->own_wait_.load()) {
@@ -185,11 +193,7 @@ private:
             // The watch runs before the event is queued: the thread woken
             // looks again shortly (see wait_events).
             d->pushes_.fetch_add(1);
-            if (d->wake_fd_ >= 0) {
-                uint64_t one = 1;
-                ssize_t n = write(d->wake_fd_, &one, sizeof one);
-                (void)n;
-            }
+            d->signal_fd();
         }
         return 0;
     }
@@ -199,11 +203,7 @@ private:
     void wake() {
         std::lock_guard<std::mutex> hold(wake_m_);
         if (!alive_) return;
-        if (wake_fd_ >= 0) {
-            uint64_t one = 1;
-            ssize_t n = write(wake_fd_, &one, sizeof one);
-            (void)n;
-        }
+        signal_fd();
         if (own_wait_.load()) return;
         SDL_Event e;
         std::memset(&e, 0, sizeof e);

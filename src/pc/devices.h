@@ -11,6 +11,20 @@
 #define KEWO_WEAK __attribute__((weak))
 #endif
 
+#include <time.h>
+
+#include <cstdint>
+
+namespace pc::dev {
+// The monotonic clock in nanoseconds: what the ports' and the speaker's
+// timing is counted in.
+inline uint64_t now_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return uint64_t(t.tv_sec) * 1000000000ull + uint64_t(t.tv_nsec);
+}
+}  // namespace pc::dev
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

@@ -84,7 +84,7 @@ void screen_size(int& w, int& h) {
 
 // In text mode positions are reported as the cell's top left corner (cells
 // 16 wide at 40 columns); in mode 13h x in steps of two.
-int reported(int v) { return text_mode() ? v & ~7 : v; }
+int reported_y(int v) { return text_mode() ? v & ~7 : v; }
 int reported_x(int v) {
     if (video::colours() == 256) return v & ~1;
     if (text_mode()) return v & ~(640 / video::text_columns() - 1);
@@ -164,7 +164,7 @@ void get_position(Driver& d, REGS& r) {  // 3
     d.unread = false;
     r.x.bx = button_bits(d);
     r.x.cx = uint16_t(reported_x(d.x));
-    r.x.dx = uint16_t(reported(d.y));
+    r.x.dx = uint16_t(reported_y(d.y));
 }
 
 void set_position(Driver& d, const REGS& r) {  // 4
@@ -186,7 +186,7 @@ void button_data(Driver& d, REGS& r, bool presses) {
     uint16_t& count = presses ? b.presses : b.releases;
     r.x.bx = count;
     r.x.cx = uint16_t(reported_x(presses ? b.press_x : b.release_x));
-    r.x.dx = uint16_t(reported(presses ? b.press_y : b.release_y));
+    r.x.dx = uint16_t(reported_y(presses ? b.press_y : b.release_y));
     count = 0;
 }
 

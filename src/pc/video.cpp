@@ -283,6 +283,16 @@ void invalidate(const MouseCell& m) {
     if (m.on) text_invalidate_cell(m.col, m.row);
 }
 
+// The mouse cursor's cell as it is now; the cells it left and entered are
+// drawn again.
+void follow_mouse(Video& v) {
+    MouseCell m = mouse_cell();
+    if (m == v.mouse) return;
+    invalidate(v.mouse);
+    v.mouse = m;
+    invalidate(m);
+}
+
 // A cell as shown: under the software mouse cursor its word masked. The
 // driver draws into the picture, not into the program's video memory, so a
 // program that reads the screen back never finds the cursor in it.
@@ -305,12 +315,7 @@ Rect draw_text(Video& v, bool all) {
         v.shown_text.assign(n, 0);
         all = true;
     }
-    MouseCell m = mouse_cell();
-    if (!(m == v.mouse)) {
-        invalidate(v.mouse);
-        v.mouse = m;
-        invalidate(m);
-    }
+    follow_mouse(v);
     v.text_pixels.resize(std::size_t(640) * v.text_height);
     for (int row = 0; row < trows(); ++row)
         for (int col = 0; col < tcols(); ++col) {
@@ -721,18 +726,13 @@ const uint8_t* shown_pixels(int& width, int& height) {
     drawn.resize(std::size_t(640) * v.text_height);
     Blink& b = blink();
     b.forced_on = true;
-    MouseCell was = v.mouse;
-    v.mouse = mouse_cell();
+    follow_mouse(v);
     for (int row = 0; row < trows(); ++row)
         for (int col = 0; col < tcols(); ++col) {
             uint8_t ch = 0, attr = 0;
             shown_cell(v, col, row, ch, attr);
             draw_cell(drawn.data(), col, row, ch, attr);
         }
-    if (!(was == v.mouse)) {
-        invalidate(was);
-        invalidate(v.mouse);
-    }
     b.forced_on = false;
     return drawn.data();
 }

@@ -36,11 +36,7 @@ Ports& ports() {
     return p;
 }
 
-uint64_t now_ns() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return uint64_t(t.tv_sec) * 1000000000ull + uint64_t(t.tv_nsec);
-}
+using dev::now_ns;
 
 std::atomic<int> refresh_hz{0};   // the window's display, 0: unknown
 

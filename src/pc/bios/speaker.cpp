@@ -49,11 +49,7 @@ Speaker& spk() {
     return s;
 }
 
-uint64_t now_ns() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return uint64_t(t.tv_sec) * 1000000000ull + uint64_t(t.tv_nsec);
-}
+using dev::now_ns;
 
 void fill(void*, Uint8* stream, int len) {
     Speaker& s = spk();

@@ -165,14 +165,20 @@ void video_services(REGS& r, SREGS& s, void*) {
     }
     case 0x0E: bios::teletype(r.h.al, r.h.bl, text()); break;
     case 0x11:   // the ROM fonts loaded for text: 8x14 (28 lines), 8x8 (50), 8x16 (25)
-        if (!text()) break;
-        if (r.h.al == 0x11 || r.h.al == 0x01) video::set_text_shape(video::text_columns(), 14);
-        else if (r.h.al == 0x12 || r.h.al == 0x02) video::set_text_shape(video::text_columns(), 8);
-        else if (r.h.al == 0x14 || r.h.al == 0x04) video::set_text_shape(video::text_columns(), 16);
-        else break;
+    {
+        int height = 0;
+        switch (r.h.al) {
+        case 0x01: case 0x11: height = 14; break;
+        case 0x02: case 0x12: height = 8; break;
+        case 0x04: case 0x14: height = 16; break;
+        default: break;
+        }
+        if (!text() || !height) break;
+        video::set_text_shape(video::text_columns(), height);
         bios::sync_mode();
         video::publish();
         break;
+    }
     case 0x0F:
         r.h.al = mode_number();
         r.h.ah = uint8_t(bios::cols());
