@@ -507,9 +507,36 @@ TEST(Vbe, BankSwitchedPictureRendersBack) {
     EXPECT_EQ(pic[800 + 7], colour(7, 101));
 
     ASSERT_TRUE(vbe.set_mode(0x8103));
-    EXPECT_EQ(vbe.memory[799], colour(799, 0));
+    EXPECT_EQ(vbe.memory()[799], colour(799, 0));
     ASSERT_TRUE(vbe.set_mode(0x103));
-    EXPECT_EQ(vbe.memory[799], 0);
+    EXPECT_EQ(vbe.memory()[799], 0);
+}
+
+// The memory may be the caller's (a mapping the window can show): the
+// blocks then count what it holds.
+TEST(Vbe, CallersMemory) {
+    std::vector<uint8_t> mine(1u << 20, 0);
+    Vbe vbe(mine.data(), mine.size());
+    uint8_t block[256];
+    VbeRegs r{0x4F00, 0, 0, 0};
+    vbe.call(r, block, sizeof block, 0, 0, 0);
+    EXPECT_EQ(word(block + 0x12), 16);
+    r = {0x4F01, 0, 0x105, 0};
+    vbe.call(r, block, sizeof block, 0, 0, 0);
+    EXPECT_EQ(block[0x1D], 0);   // one 1024x768 page in 1 MB
+    ASSERT_TRUE(vbe.set_mode(0x105));
+    EXPECT_FALSE(vbe.set_bank(0, 16));
+    EXPECT_TRUE(vbe.set_bank(0, 15));
+    ASSERT_TRUE(vbe.set_bank(0, 11));   // the picture's last pixel: 12 * 64 KB - 1
+    vbe.write(0xFFFF, 0x42);
+    EXPECT_EQ(mine[786431], 0x42);
+    uint8_t last = 0;
+    vbe.render(&last, 1, 1023, 767, 1, 1);
+    EXPECT_EQ(last, 0x42);
+
+    Vbe too_small(mine.data(), 4096);   // not used: its own 2 MB instead
+    EXPECT_EQ(too_small.memory_size(), size_t(pc::vga::vbe_memory));
+    EXPECT_NE(too_small.memory(), mine.data());
 }
 
 }  // namespace

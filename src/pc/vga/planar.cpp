@@ -322,6 +322,8 @@ void Vga::render(uint8_t* out, int stride, int x, int y, int w, int h) const {
         bool split = false;
         const uint32_t counter = row_counter(s, py, split);
         const int pan = (split && (attr[0x10] & 0x20)) ? 0 : s.pan;
+        uint32_t fetched = ~0u;
+        uint8_t bytes[4] = {};
         for (int col = 0; col < w; ++col) {
             const int px = x + col;
             if (px < 0 || px >= s.shape.width) {
@@ -333,10 +335,16 @@ void Vga::render(uint8_t* out, int stride, int x, int y, int w, int h) const {
                 const uint32_t a = memory_address(crtc, counter + uint32_t(q >> 2));
                 o[col] = planes[q & 3][a] & dac_mask;
             } else {
-                const uint32_t a = memory_address(crtc, counter + uint32_t(q >> 3));
+                // Eight pixels an address: the four bytes are fetched once for them.
+                const uint32_t c = counter + uint32_t(q >> 3);
+                if (c != fetched) {
+                    const uint32_t a = memory_address(crtc, c);
+                    for (int p = 0; p < 4; ++p) bytes[p] = planes[p][a];
+                    fetched = c;
+                }
                 const int bit = 7 - (q & 7);
-                const int pixel = ((planes[0][a] >> bit) & 1) | ((planes[1][a] >> bit) & 1) << 1 |
-                                  ((planes[2][a] >> bit) & 1) << 2 | ((planes[3][a] >> bit) & 1) << 3;
+                const int pixel = ((bytes[0] >> bit) & 1) | ((bytes[1] >> bit) & 1) << 1 |
+                                  ((bytes[2] >> bit) & 1) << 2 | ((bytes[3] >> bit) & 1) << 3;
                 o[col] = lut[pixel];
             }
         }

@@ -49,7 +49,8 @@ size_t vbe_mode_list(uint8_t* out, size_t size) {
     return need;
 }
 
-bool vbe_controller_info(uint8_t* out, size_t size, uint32_t oem_ptr, uint32_t modes_ptr) {
+bool vbe_controller_info(uint8_t* out, size_t size, uint32_t oem_ptr, uint32_t modes_ptr,
+                         uint32_t memory) {
     if (size < 256) return false;
     std::memset(out, 0, 256);
     std::memcpy(out, "VESA", 4);
@@ -57,11 +58,11 @@ bool vbe_controller_info(uint8_t* out, size_t size, uint32_t oem_ptr, uint32_t m
     put32(out + 0x06, oem_ptr);
     put32(out + 0x0A, 0);   // capabilities: a fixed 6-bit DAC
     put32(out + 0x0E, modes_ptr);
-    put16(out + 0x12, uint16_t(vbe_memory / 0x10000));
+    put16(out + 0x12, uint16_t(std::min<uint32_t>(memory / 0x10000, 0xFFFF)));
     return true;
 }
 
-bool vbe_mode_info(uint16_t mode, uint8_t* out, size_t size, uint32_t window_fn) {
+bool vbe_mode_info(uint16_t mode, uint8_t* out, size_t size, uint32_t window_fn, uint32_t memory) {
     const VbeMode* m = vbe_find(mode);
     if (!m || size < 256) return false;
     std::memset(out, 0, 256);
@@ -84,8 +85,8 @@ bool vbe_mode_info(uint16_t mode, uint8_t* out, size_t size, uint32_t window_fn)
     out[0x1A] = 1;    // banks
     out[0x1B] = 4;    // packed pixel
     out[0x1C] = 0;    // bank size
-    const uint32_t pages = vbe_memory / (uint32_t(m->width) * uint32_t(m->height));
-    out[0x1D] = uint8_t(std::min<uint32_t>(pages, 256) - 1);
+    const uint32_t pages = memory / (uint32_t(m->width) * uint32_t(m->height));
+    out[0x1D] = uint8_t(std::clamp<uint32_t>(pages, 1, 256) - 1);
     return true;
 }
 
@@ -94,7 +95,7 @@ bool Vbe::set_mode(uint16_t mode) {
     if (!m || (mode & 0x1FF) < 0x100) return false;
     mode_ = m;
     number_ = mode;
-    if (!(mode & 0x8000)) std::fill(memory.begin(), memory.end(), uint8_t(0));
+    if (!(mode & 0x8000)) std::fill(mem_, mem_ + size_, uint8_t(0));
     bank_ = 0;
     line_ = uint32_t(m->width);
     start_x_ = start_y_ = 0;
@@ -103,7 +104,7 @@ bool Vbe::set_mode(uint16_t mode) {
 }
 
 bool Vbe::set_bank(int window, uint32_t position) {
-    if (!mode_ || window != 0 || uint64_t(position) * vbe_window >= memory.size()) return false;
+    if (!mode_ || window != 0 || uint64_t(position) * vbe_window >= size_) return false;
     bank_ = position;
     return true;
 }
@@ -111,7 +112,7 @@ bool Vbe::set_bank(int window, uint32_t position) {
 bool Vbe::set_line_pixels(uint32_t pixels) {
     if (!mode_) return false;
     pixels = std::max(pixels, uint32_t(mode_->width));
-    if (uint64_t(pixels) * uint64_t(mode_->height) > memory.size()) return false;
+    if (uint64_t(pixels) * uint64_t(mode_->height) > size_) return false;
     line_ = pixels;
     all_changed_ = true;
     return true;
@@ -120,7 +121,7 @@ bool Vbe::set_line_pixels(uint32_t pixels) {
 bool Vbe::set_display_start(uint32_t x, uint32_t y) {
     if (!mode_) return false;
     const uint64_t last = (uint64_t(y) + uint64_t(mode_->height) - 1) * line_ + x + uint64_t(mode_->width);
-    if (x >= line_ || last > memory.size()) return false;
+    if (x >= line_ || last > size_) return false;
     start_x_ = x;
     start_y_ = y;
     all_changed_ = true;
@@ -129,13 +130,13 @@ bool Vbe::set_display_start(uint32_t x, uint32_t y) {
 
 uint8_t Vbe::read(uint32_t offset) const {
     const uint64_t a = uint64_t(bank_) * vbe_window + (offset & (vbe_window - 1));
-    return a < memory.size() ? memory[a] : 0xFF;
+    return a < size_ ? mem_[a] : 0xFF;
 }
 
 void Vbe::write(uint32_t offset, uint8_t value) {
     const uint64_t a = uint64_t(bank_) * vbe_window + (offset & (vbe_window - 1));
-    if (a >= memory.size()) return;
-    memory[a] = value;
+    if (a >= size_) return;
+    mem_[a] = value;
     const auto a32 = uint32_t(a);
     if (dirty_lo_ > dirty_hi_) {
         dirty_lo_ = dirty_hi_ = a32;
@@ -158,7 +159,7 @@ void Vbe::render(uint8_t* out, int stride, int x, int y, int w, int h) const {
         for (int col = 0; col < w; ++col) {
             const int px = x + col;
             const uint64_t a = line + uint64_t(px);
-            o[col] = (px >= 0 && px < mode_->width && a < memory.size()) ? memory[a] : 0;
+            o[col] = (px >= 0 && px < mode_->width && a < size_) ? mem_[a] : 0;
         }
     }
 }
@@ -190,8 +191,8 @@ void Vbe::call(VbeRegs& r, uint8_t* buffer, size_t size, uint32_t oem_ptr, uint3
     const uint8_t bl = uint8_t(r.bx), bh = uint8_t(r.bx >> 8);
     auto status = [&](bool good) { r.ax = good ? ok : failed; };
     switch (function) {
-        case 0x00: status(buffer && vbe_controller_info(buffer, size, oem_ptr, modes_ptr)); break;
-        case 0x01: status(buffer && vbe_mode_info(r.cx, buffer, size, window_fn)); break;
+        case 0x00: status(buffer && vbe_controller_info(buffer, size, oem_ptr, modes_ptr, uint32_t(size_))); break;
+        case 0x01: status(buffer && vbe_mode_info(r.cx, buffer, size, window_fn, uint32_t(size_))); break;
         case 0x02: status(set_mode(r.bx)); break;
         case 0x03:
             status(mode_ != nullptr);

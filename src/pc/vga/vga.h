@@ -127,10 +127,12 @@ extern const char vbe_oem[];   // NUL-terminated
 // 4F00h: the 256-byte controller block, with far pointers (segment << 16 |
 // offset) to the OEM string and the mode list where the caller put them.
 // False (nothing written) if size < 256.
-bool vbe_controller_info(uint8_t* out, size_t size, uint32_t oem_ptr, uint32_t modes_ptr);
+bool vbe_controller_info(uint8_t* out, size_t size, uint32_t oem_ptr, uint32_t modes_ptr,
+                         uint32_t memory = vbe_memory);
 // 4F01h: the 256-byte mode block; window_fn is the far pointer a program
 // may call instead of 4F05h. False (nothing written) for another mode or size < 256.
-bool vbe_mode_info(uint16_t mode, uint8_t* out, size_t size, uint32_t window_fn);
+bool vbe_mode_info(uint16_t mode, uint8_t* out, size_t size, uint32_t window_fn,
+                   uint32_t memory = vbe_memory);
 
 // The registers of one call, as int 10h has them on entry and gives back.
 struct VbeRegs {
@@ -139,7 +141,18 @@ struct VbeRegs {
 
 class Vbe {
 public:
-    Vbe() : memory(vbe_memory, 0) {}
+    // The memory is its own, or the caller's (a mapping the A000 window can
+    // show bank by bank), at least 1 MB; a smaller one is not used.
+    Vbe() : own_(vbe_memory, 0), mem_(own_.data()), size_(own_.size()) {}
+    Vbe(uint8_t* memory, size_t size)
+        : own_(memory && size >= (1u << 20) ? 0 : vbe_memory, 0),
+          mem_(own_.empty() ? memory : own_.data()), size_(own_.empty() ? size : own_.size()) {}
+    Vbe(const Vbe&) = delete;
+    Vbe& operator=(const Vbe&) = delete;
+    uint8_t* memory() { return mem_; }
+    const uint8_t* memory() const { return mem_; }
+    size_t memory_size() const { return size_; }
+
     // 4F02h: false for a mode that is not ours (nothing changed). Bit 15
     // keeps memory; the window at 0, line length the width, start 0.
     bool set_mode(uint16_t mode);
@@ -154,7 +167,7 @@ public:
     // the mode's height fit in memory. False (unchanged) past that.
     bool set_line_pixels(uint32_t pixels);
     uint32_t line_bytes() const { return line_; }
-    uint32_t max_lines() const { return line_ ? uint32_t(memory.size() / line_) : 0; }
+    uint32_t max_lines() const { return line_ ? uint32_t(size_ / line_) : 0; }
     // 4F07h: false (unchanged) if the picture would run past memory.
     bool set_display_start(uint32_t x, uint32_t y);
     uint32_t start_x() const { return start_x_; }
@@ -175,9 +188,10 @@ public:
     void call(VbeRegs& r, uint8_t* buffer, size_t size, uint32_t oem_ptr, uint32_t modes_ptr,
               uint32_t window_fn);
 
-    std::vector<uint8_t> memory;
-
 private:
+    std::vector<uint8_t> own_;
+    uint8_t* mem_;
+    size_t size_;
     const VbeMode* mode_ = nullptr;
     uint16_t number_ = 0;
     uint32_t bank_ = 0, line_ = 0, start_x_ = 0, start_y_ = 0;
