@@ -4,6 +4,7 @@
 // and the extended BIOS's blocks and banked memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -364,6 +365,50 @@ TEST(VgaPicture, ChangesNameTheRowsWritten) {
     EXPECT_LE(rows.y1 - rows.y0, 2);
     write_attr(v, 0x13, 0);
     EXPECT_EQ(v.take_changes().y1, 239);
+}
+
+// The graphics library's byte-a-pixel page and the program's own planar
+// writes stay one picture: the library's rectangle goes into the planes, the
+// program's byte comes back into the page.
+TEST(VgaPicture, LibraryPageAndPlanarWritesAreOnePicture) {
+    Vga v;
+    pc::vga::set_bios_mode(v, 0x12);
+    for (int p = 0; p < 4; ++p) std::fill(v.planes[p].begin(), v.planes[p].end(), uint8_t(0xFF));   // colour 15
+    std::vector<uint8_t> page(640 * 480, 15);
+    for (int y = 10; y <= 20; ++y)
+        for (int x = 3; x <= 12; ++x) page[size_t(y) * 640 + size_t(x)] = uint8_t((x + y) & 15);
+    pc::vga::planes_from_pixels(v, 0, page.data(), 640, 480, {12, 20, 3, 10});   // corners in any order
+
+    // The program: write mode 2, colour 4 into pixels 1 and 6 of row 15's second byte.
+    v.outw(0x3CE, 0x0205);
+    v.outw(0x3CE, 0x4208);
+    v.read(15 * 80 + 1);
+    v.write(15 * 80 + 1, 4);
+    pc::vga::pixels_from_planes(v, 0, page.data(), 640, 480, {8, 15, 15, 15});
+    EXPECT_EQ(page[15 * 640 + 9], 4);
+    EXPECT_EQ(page[15 * 640 + 14], 4);
+    EXPECT_EQ(page[15 * 640 + 10], (10 + 15) & 15);
+
+    const uint8_t palette[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                                 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+    const auto pic = picture(v);
+    for (size_t i = 0; i < pic.size(); ++i) ASSERT_EQ(pic[i], palette[page[i]]) << i % 640 << "," << i / 640;
+
+    // Mode 13h's window as plain memory, into the planes and back.
+    pc::vga::set_bios_mode(v, 0x13);
+    std::vector<uint8_t> window(0x10000);
+    for (size_t o = 0; o < window.size(); ++o) window[o] = uint8_t(o * 31 + (o >> 8));
+    pc::vga::planes_from_chain4(v, window.data(), 0, 0xFFFFFF);
+    const auto shown = picture(v);
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), window.begin()));
+    v.outw(0x3C4, 0x0604);
+    v.outw(0x3C4, 0x0402);
+    v.write(0x1000, 0x77);   // unchained: plane 2, address 1000h is offset 1002h chained
+    std::vector<uint8_t> back(0x10000, 0);
+    pc::vga::chain4_from_planes(v, back.data(), 0, 0xFFFF);
+    EXPECT_EQ(back[0x1002], 0x77);
+    back[0x1002] = window[0x1002];
+    EXPECT_EQ(back, window);
 }
 
 // ---- The extended BIOS ----

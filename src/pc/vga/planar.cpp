@@ -382,6 +382,70 @@ Span Vga::take_changes() {
     return span;
 }
 
+// ---- One picture in two stores ----
+
+namespace {
+
+bool clip(Span& r, int width, int height) {
+    if (r.x0 > r.x1) std::swap(r.x0, r.x1);
+    if (r.y0 > r.y1) std::swap(r.y0, r.y1);
+    r.x0 = std::max(r.x0, 0);
+    r.y0 = std::max(r.y0, 0);
+    r.x1 = std::min(r.x1, width - 1);
+    r.y1 = std::min(r.y1, height - 1);
+    return width > 0 && height > 0 && !r.empty();
+}
+
+}  // namespace
+
+void planes_from_pixels(Vga& vga, uint32_t base, const uint8_t* pixels, int width, int height, Span r) {
+    if (!clip(r, width, height)) return;
+    const uint32_t row_bytes = uint32_t(width + 7) / 8;
+    for (int y = r.y0; y <= r.y1; ++y) {
+        const uint8_t* src = pixels + size_t(y) * size_t(width);
+        for (int bx = r.x0 / 8; bx <= r.x1 / 8; ++bx) {
+            const uint32_t a = (base + uint32_t(y) * row_bytes + uint32_t(bx)) & 0xFFFF;
+            const int x0 = std::max(bx * 8, r.x0), x1 = std::min(bx * 8 + 7, r.x1);
+            uint8_t keep = 0xFF;
+            uint8_t set[4] = {};
+            for (int x = x0; x <= x1; ++x) {
+                const uint8_t bit = uint8_t(0x80 >> (x & 7));
+                keep = uint8_t(keep & ~bit);
+                for (int p = 0; p < 4; ++p)
+                    if ((src[x] >> p) & 1) set[p] |= bit;
+            }
+            for (int p = 0; p < 4; ++p) vga.planes[p][a] = uint8_t((vga.planes[p][a] & keep) | set[p]);
+        }
+    }
+    vga.invalidate();
+}
+
+void pixels_from_planes(const Vga& vga, uint32_t base, uint8_t* pixels, int width, int height, Span r) {
+    if (!clip(r, width, height)) return;
+    const uint32_t row_bytes = uint32_t(width + 7) / 8;
+    for (int y = r.y0; y <= r.y1; ++y) {
+        uint8_t* dst = pixels + size_t(y) * size_t(width);
+        for (int x = r.x0; x <= r.x1; ++x) {
+            const uint32_t a = (base + uint32_t(y) * row_bytes + uint32_t(x) / 8) & 0xFFFF;
+            const int bit = 7 - (x & 7);
+            int c = 0;
+            for (int p = 0; p < 4; ++p) c |= ((vga.planes[p][a] >> bit) & 1) << p;
+            dst[x] = uint8_t(c);
+        }
+    }
+}
+
+void planes_from_chain4(Vga& vga, const uint8_t* window, uint32_t lo, uint32_t hi) {
+    hi = std::min<uint32_t>(hi, 0xFFFF);
+    for (uint32_t o = lo; o <= hi; ++o) vga.planes[o & 3][o & 0xFFFC] = window[o];
+    vga.invalidate();
+}
+
+void chain4_from_planes(const Vga& vga, uint8_t* window, uint32_t lo, uint32_t hi) {
+    hi = std::min<uint32_t>(hi, 0xFFFF);
+    for (uint32_t o = lo; o <= hi; ++o) window[o] = vga.planes[o & 3][o & 0xFFFC];
+}
+
 // ---- The BIOS's register sets ----
 
 namespace {

@@ -98,6 +98,17 @@ private:
     uint32_t dirty_lo_ = 1, dirty_hi_ = 0;   // plane addresses written (lo > hi: none)
 };
 
+// Keeping the planes and a byte-a-pixel copy of them one picture: a
+// 16-colour page as the graphics library draws it (width pixels a row, the
+// low 4 bits) and the planes from `base` (width / 8 bytes a row), the
+// rectangle `r` copied one way or the other (clipped to the page). And mode
+// 13h's window as plain memory (a byte at each offset) and the chain-4
+// planes, the offsets [lo, hi] (clipped to 64 KB).
+void planes_from_pixels(Vga& vga, uint32_t base, const uint8_t* pixels, int width, int height, Span r);
+void pixels_from_planes(const Vga& vga, uint32_t base, uint8_t* pixels, int width, int height, Span r);
+void planes_from_chain4(Vga& vga, const uint8_t* window, uint32_t lo, uint32_t hi);
+void chain4_from_planes(const Vga& vga, uint8_t* window, uint32_t lo, uint32_t hi);
+
 // The BIOS's register sets for modes 0Dh, 0Eh, 10h, 12h and 13h; false for
 // other modes (nothing changed). Clears the planes unless keep.
 bool set_bios_mode(Vga& vga, int mode, bool keep = false);
