@@ -231,9 +231,46 @@ TEST(VgaPicture, ShapeFollowsTheRegisters) {
         EXPECT_EQ(s.width, c.width) << c.what;
         EXPECT_EQ(s.height, c.height) << c.what;
     }
-    Vga text;
-    EXPECT_EQ(text.shape().layout, Layout::text);
-    EXPECT_FALSE(pc::vga::set_bios_mode(text, 0x03));
+    Vga none;
+    EXPECT_FALSE(pc::vga::set_bios_mode(none, 0x04));
+    EXPECT_EQ(none.crtc[0x01], 0);
+}
+
+// Text mode scrolled by the start address, the preset row scan and the pel
+// panning, as the module drawing text is to follow it.
+TEST(VgaPicture, TextViewFollowsTheCrtc) {
+    Vga v;
+    ASSERT_TRUE(pc::vga::set_bios_mode(v, 0x03));
+    EXPECT_EQ(v.shape().layout, Layout::text);
+    EXPECT_EQ(v.shape().width, 720);
+    EXPECT_EQ(v.shape().height, 400);
+    struct Case {
+        uint16_t start;
+        uint8_t preset, pan;
+        uint32_t first_byte;
+        int first_line, pixels;
+    };
+    const Case cases[] = {
+        {0, 0, 0x08, 0, 0, 0},        // as the BIOS leaves it: 8 is no panning in 9-dot cells
+        {80, 5, 0x00, 160, 5, 1},     // a row down, 5 lines into it, a pixel left
+        {0x1000 + 1, 15, 0x07, 0x2002, 15, 8},
+    };
+    for (const auto& c : cases) {
+        set_start(v, c.start);
+        v.outw(0x3D4, uint16_t(c.preset << 8 | 0x08));
+        write_attr(v, 0x13, c.pan);
+        v.retrace();
+        const auto t = v.text_view();
+        EXPECT_EQ(t.first_byte, c.first_byte) << c.start;
+        EXPECT_EQ(t.row_bytes, 160u);
+        EXPECT_EQ(t.cell_height, 16);
+        EXPECT_EQ(t.first_line, c.first_line);
+        EXPECT_EQ(t.pan, c.pixels);
+        EXPECT_EQ(t.columns, 80);
+        EXPECT_EQ(t.rows, 25);
+    }
+    v.outw(0x3C4, 0x0101);   // 8-dot cells: 0-7 as they are
+    EXPECT_EQ(v.text_view().pan, 7);
 }
 
 TEST(VgaPicture, Chain4IsMode13hBytesInEveryFourthPlaneAddress) {

@@ -253,6 +253,10 @@ Scan scan_of(const Vga& v, uint16_t start, uint8_t pan_register) {
     s.shape.scan_lines = display_end + 1;
     s.repeat = ((c[0x09] & 0x1F) + 1) * ((c[0x09] & 0x80) ? 2 : 1);
     s.shape.height = (s.shape.scan_lines + s.repeat - 1) / s.repeat;
+    if (s.shape.layout == Layout::text) {
+        s.shape.width = s.chars * ((v.seq[1] & 1) ? 8 : 9);
+        s.shape.height = s.shape.scan_lines;
+    }
     s.line_compare = c[0x18] | ((c[0x07] >> 4) & 1) << 8 | ((c[0x09] >> 6) & 1) << 9;
     s.row_step = uint32_t(c[0x13]) * 2;
     s.start = uint16_t(start + ((c[0x08] >> 5) & 3));   // byte panning
@@ -286,6 +290,20 @@ uint32_t row_counter(const Scan& s, int y, bool& split) {
 }  // namespace
 
 Shape Vga::shape() const { return scan_of(*this, shown_start_, shown_pan_).shape; }
+
+Vga::TextView Vga::text_view() const {
+    const Scan s = scan_of(*this, shown_start_, shown_pan_);
+    TextView t;
+    t.first_byte = memory_address(crtc, s.start);
+    t.row_bytes = memory_address(crtc, s.row_step);
+    t.cell_height = (crtc[0x09] & 0x1F) + 1;
+    t.first_line = crtc[0x08] & 0x1F;
+    const int p = shown_pan_ & 0x0F;
+    t.pan = (seq[1] & 1) ? (p < 8 ? p : 0) : (p < 8 ? p + 1 : 0);
+    t.columns = s.chars;
+    t.rows = s.shape.scan_lines / t.cell_height;
+    return t;
+}
 
 void Vga::retrace() {
     if (shown_start_ != start_register() || shown_pan_ != attr[0x13]) all_changed_ = true;
@@ -462,6 +480,12 @@ struct ModeRegs {
 // 16-colour palettes: the EGA's 16 colours at 00h-07h, 38h-3Fh (350 and 480
 // lines) or 10h-17h (200 lines, the CGA's colours).
 const ModeRegs bios_modes[] = {
+    {0x03, 0x67, {0x03, 0x00, 0x03, 0x00, 0x02},
+     {0x5F, 0x4F, 0x50, 0x82, 0x55, 0x81, 0xBF, 0x1F, 0x00, 0x4F, 0x0D, 0x0E, 0x00,
+      0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x1F, 0x96, 0xB9, 0xA3, 0xFF},
+     {0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x0E, 0x00, 0xFF},
+     {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F,
+      0x0C, 0x00, 0x0F, 0x08, 0x00}},
     {0x0D, 0x63, {0x03, 0x09, 0x0F, 0x00, 0x06},
      {0x2D, 0x27, 0x28, 0x90, 0x2B, 0x80, 0xBF, 0x1F, 0x00, 0xC0, 0x00, 0x00, 0x00,
       0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x14, 0x00, 0x96, 0xB9, 0xE3, 0xFF},

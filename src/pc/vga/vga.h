@@ -28,7 +28,7 @@ enum class Layout {
 // The shape the registers give the picture now.
 struct Shape {
     Layout layout = Layout::text;
-    int width = 0, height = 0;  // in pixels of the mode (320 in mode 13h)
+    int width = 0, height = 0;  // in pixels of the mode (320 in mode 13h; 720x400 in 80x25 text)
     int scan_lines = 0;         // lines the CRTC shows (400 in mode 13h)
 };
 
@@ -60,6 +60,16 @@ public:
     // (x, y) of the picture; what lies outside the picture is 0.
     Shape shape() const;
     void render(uint8_t* out, int stride, int x, int y, int w, int h) const;
+    // The text screen as the CRTC shows it, for the module that draws text:
+    // the byte offset into B800h of the first cell shown, the bytes a row,
+    // the cell's scan lines and the first of them shown (preset row scan),
+    // the pixels the picture moves left (pel panning: 9-dot cells read 8 as
+    // 0 and 0-7 as 1-8), and the cells a row and rows shown.
+    struct TextView {
+        uint32_t first_byte = 0, row_bytes = 0;
+        int cell_height = 0, first_line = 0, pan = 0, columns = 0, rows = 0;
+    };
+    TextView text_view() const;
     // The vertical retrace: the start address and pel panning written since
     // take effect now, as the CRTC latches them.
     void retrace();
@@ -109,8 +119,8 @@ void pixels_from_planes(const Vga& vga, uint32_t base, uint8_t* pixels, int widt
 void planes_from_chain4(Vga& vga, const uint8_t* window, uint32_t lo, uint32_t hi);
 void chain4_from_planes(const Vga& vga, uint8_t* window, uint32_t lo, uint32_t hi);
 
-// The BIOS's register sets for modes 0Dh, 0Eh, 10h, 12h and 13h; false for
-// other modes (nothing changed). Clears the planes unless keep.
+// The BIOS's register sets for modes 03h (80x25 text), 0Dh, 0Eh, 10h, 12h
+// and 13h; false for other modes (nothing changed). Clears the planes unless keep.
 bool set_bios_mode(Vga& vga, int mode, bool keep = false);
 
 // The one card the PC's port and memory handlers talk to.
