@@ -576,6 +576,12 @@ TEST(Vbe, BankSwitchedPictureRendersBack) {
     for (uint32_t y = 0; y < 600; ++y)
         for (uint32_t x = 0; x < 800; ++x) ASSERT_EQ(pic[y * 800 + x], colour(x, y)) << x << "," << y;
 
+    uint8_t edge[10];
+    vbe.render(edge, 10, 795, 599, 10, 1);   // past the right edge: 0
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(edge[i], i < 5 ? colour(795u + uint32_t(i), 599) : 0) << i;
+    vbe.render(edge, 10, -3, 2, 10, 1);      // before the left edge: 0
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(edge[i], i < 3 ? 0 : colour(uint32_t(i - 3), 2)) << i;
+
     vbe.take_changes();
     vbe.set_bank(0, 3);
     vbe.write(0x1234, 9);   // linear 3 * 65536 + 0x1234: row 251

@@ -155,12 +155,14 @@ void Vbe::render(uint8_t* out, int stride, int x, int y, int w, int h) const {
             std::memset(o, 0, size_t(w));
             continue;
         }
+        // The columns inside both the mode's width and memory, copied as one run.
         const uint64_t line = (uint64_t(start_y_) + uint64_t(py)) * line_ + start_x_;
-        for (int col = 0; col < w; ++col) {
-            const int px = x + col;
-            const uint64_t a = line + uint64_t(px);
-            o[col] = (px >= 0 && px < mode_->width && a < size_) ? mem_[a] : 0;
-        }
+        const int64_t from = std::max<int64_t>(x, 0);
+        int64_t to = std::min<int64_t>(int64_t(x) + w, mode_->width);
+        if (line >= size_) to = from;
+        else to = std::min<int64_t>(to, int64_t(size_ - line));
+        std::memset(o, 0, size_t(w));
+        if (to > from) std::memcpy(o + (from - x), mem_ + line + uint64_t(from), size_t(to - from));
     }
 }
 
