@@ -319,6 +319,29 @@ TEST(VgaPicture, UnchainedPagesFlipByStartAddress) {
     }
 }
 
+// A split screen: the line compare restarts the address at 0 below it, and
+// the mode control's bit 5 keeps the panning above it only.
+TEST(VgaPicture, LineCompareSplitsTheScreen) {
+    Vga v;
+    unchain(v, true);
+    auto colour = [](int x, int y, int n) { return uint8_t(x * 3 + y + 101 * n); };
+    for (int n = 0; n < 2; ++n)
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) put_unchained(v, uint32_t(n) * 19200, x, y, colour(x, y, n));
+    set_start(v, 19200);
+    v.outw(0x3D4, 0x8F18);   // scan line 399: bit 8 is already in 07h, bit 9 of 09h cleared
+    v.outw(0x3D4, 0x0109);
+    write_attr(v, 0x10, 0x61);
+    write_attr(v, 0x13, 0x02);
+    v.retrace();
+    const auto pic = picture(v);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 319; ++x) {
+            const uint8_t want = y < 200 ? colour(x + 1, y, 1) : colour(x, y - 200, 0);
+            ASSERT_EQ(pic[size_t(y * 320 + x)], want) << x << "," << y;
+        }
+}
+
 // Mode 12h, scrolled by the start address and the pel panning: the pixel
 // shown at (x, y) is that of linear pixel (y + 10) * 640 + 16 + 3 + x.
 TEST(VgaPicture, StartAddressAndPelPanningScroll16Colours) {
