@@ -199,6 +199,36 @@ TEST(VgaPlanes, ReadModesAndLatches) {
     }
 }
 
+// Where the CPU's bytes land: the memory map the graphics controller
+// decodes, and odd/even addressing (text mode) splitting characters and
+// attributes between planes 0 and 1.
+TEST(VgaPlanes, MemoryMapAndOddEven) {
+    Vga v;
+    struct Case {
+        uint8_t misc;
+        uint32_t physical;
+        int offset;
+    };
+    const Case cases[] = {
+        {0x00, 0xA0000, 0}, {0x00, 0xBFFFF, 0x1FFFF}, {0x04, 0xAFFFF, 0xFFFF}, {0x04, 0xB0000, -1},
+        {0x08, 0xB7FFF, 0x7FFF}, {0x08, 0xB8000, -1}, {0x0C, 0xB8002, 2}, {0x0C, 0xA0000, -1},
+    };
+    for (const auto& c : cases) {
+        v.outw(0x3CE, uint16_t(c.misc << 8 | 0x06));
+        EXPECT_EQ(v.window(c.physical), c.offset) << int(c.misc) << " " << std::hex << c.physical;
+    }
+
+    ASSERT_TRUE(pc::vga::set_bios_mode(v, 0x03));
+    EXPECT_EQ(v.window(0xB8000 + 3), 3);
+    const uint8_t cells[] = {'A', 0x1F, 'B', 0x4E};
+    for (uint32_t o = 0; o < 4; ++o) v.write(o, cells[o]);
+    EXPECT_EQ(v.planes[0][0], 'A');
+    EXPECT_EQ(v.planes[1][0], 0x1F);
+    EXPECT_EQ(v.planes[0][2], 'B');
+    EXPECT_EQ(v.planes[1][2], 0x4E);
+    for (uint32_t o = 0; o < 4; ++o) EXPECT_EQ(v.read(o), cells[o]) << o;
+}
+
 TEST(VgaPicture, ShapeFollowsTheRegisters) {
     struct Case {
         const char* what;
