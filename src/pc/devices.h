@@ -140,6 +140,14 @@ void conio_reset();                 // full-screen window after a mode change
 void console_power_on();            // attribute 07h, nothing pushed back
 void ports_reset();
 
+// BP, which REGS has no room for: geninterrupt passes _BP in here and takes
+// it back; a handler that answers in ES:BP sets it.
+inline uint16_t bp_register = 0;
+
+// Whether a block mapped with map_segment (or lent to a program pointer)
+// hides the memory the segment would reach.
+bool segment_mapped(uint16_t seg);
+
 // Bytes a device may read or write from seg:off to the end of the block the
 // segment names; 0 when it names nothing. MK_FP alone cannot tell the size.
 uint32_t far_span(uint16_t seg, uint16_t off);

@@ -27,7 +27,9 @@ void geninterrupt(int intno) {
     SREGS s{p.es, p.cs, p.ss, p.ds};
     // int86x takes a 16-bit number; one outside 0-FFh must not wrap onto a vector.
     int16_t n = intno >= 0 && intno <= 0xFF ? int16_t(intno) : int16_t(-1);
+    pc::dev::bp_register = p.bp;
     int86x(n, &r, &r, &s);
+    p.bp = pc::dev::bp_register;
     p.ax = r.x.ax;
     p.bx = r.x.bx;
     p.cx = r.x.cx;
