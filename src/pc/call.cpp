@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -19,19 +20,24 @@
 namespace pc {
 namespace {
 
-// 1193182 Hz / 65536: the PC's timer rate.
-constexpr long tick_ns = 54925494;
-constexpr uint64_t max_catch_up = 100;   // ticks run at one service at most
+// The timer's input clock: interrupt 08h comes every `divisor` counts of it
+// (65536 at power-on, 18.2 times a second).
+constexpr uint64_t pit_hz = 1193182;
+constexpr uint64_t max_catch_up_ns = 250000000;   // a late service runs this much at most
 
 struct Clock {
     pid_t tid = 0;                       // the program's thread
     std::atomic<bool> running{false};
     bool timer_made = false;
     timer_t timer{};
-    timespec start{};
+    timespec start{};                    // since when ticks come at `divisor`
+    uint64_t ticks_before = 0;           // ticks due at `start`
+    uint32_t divisor = 65536;
     volatile uint64_t ticks_run = 0;     // ticks given to interrupt 08h
     volatile bool in_service = false;
 };
+
+uint64_t period_ns(uint32_t divisor) { return uint64_t(divisor) * 1000000000ull / pit_hz; }
 
 Clock& clk() {
     static Clock c;
@@ -74,6 +80,15 @@ extern "C" void after_fork_child() {
     c.running = false;
     c.timer_made = false;
     c.in_service = false;
+}
+
+// The signal at the channel's rate; the first one period from now.
+void arm(Clock& c) {
+    uint64_t ns = period_ns(c.divisor);
+    itimerspec its{};
+    its.it_interval = timespec{time_t(ns / 1000000000u), long(ns % 1000000000u)};
+    its.it_value = its.it_interval;
+    timer_settime(c.timer, 0, &its, nullptr);
 }
 
 uint64_t ns_since(const timespec& a) {
@@ -121,19 +136,32 @@ void start_clock() {
     if (!registered) registered = std::atexit(stop_clock_at_exit) == 0;
     clock_gettime(CLOCK_MONOTONIC, &c.start);
     c.ticks_run = 0;
-    itimerspec its{};
-    its.it_interval.tv_nsec = tick_ns;
-    its.it_value.tv_nsec = tick_ns;
-    timer_settime(c.timer, 0, &its, nullptr);
+    c.ticks_before = 0;
+    arm(c);
     c.running = true;
 }
+
+void set_divisor(uint32_t divisor) {
+    Clock& c = clk();
+    if (divisor == 0 || divisor > 65536) divisor = 65536;
+    if (divisor == c.divisor) return;
+    if (c.running) {
+        c.ticks_before = ticks_due();
+        clock_gettime(CLOCK_MONOTONIC, &c.start);
+    }
+    c.divisor = divisor;
+    if (c.running) arm(c);
+}
+
+uint32_t divisor() { return clk().divisor; }
 
 bool clock_running() { return clk().running; }
 
 uint64_t ticks_due() {
     Clock& c = clk();
     if (!c.running) return 0;
-    return ns_since(c.start) / uint64_t(tick_ns);
+    using wide = unsigned __int128;
+    return c.ticks_before + uint64_t(wide(ns_since(c.start)) * pit_hz / (wide(c.divisor) * 1000000000u));
 }
 
 void kick() {
@@ -158,7 +186,8 @@ void service() {
     do {
         Call::pending = false;
         uint64_t due = ticks_due();
-        if (due > c.ticks_run + max_catch_up) c.ticks_run = due - max_catch_up;
+        uint64_t most = std::max<uint64_t>(100, max_catch_up_ns / period_ns(c.divisor));
+        if (due > c.ticks_run + most) c.ticks_run = due - most;
         while (c.ticks_run < due) {
             c.ticks_run = c.ticks_run + 1;
             raise(0x08);
@@ -193,6 +222,8 @@ void clock_reset() {
     c.timer_made = false;
     c.running = false;
     c.ticks_run = 0;
+    c.ticks_before = 0;
+    c.divisor = 65536;
     Call::pending = false;
 }
 }  // namespace dev

@@ -83,6 +83,10 @@ void service();              // program thread, outside the PC: run what waits
 void window();
 void raise(uint8_t n);       // issues interrupt n through its vector, fresh registers
 uint64_t ticks_due();        // timer ticks since the clock started
+// Channel 0's divisor: interrupt 08h every divisor / 1193182 s (0 or
+// above 65536: 65536). Ticks due so far keep their count.
+void set_divisor(uint32_t divisor);
+uint32_t divisor();
 }  // namespace irq
 
 // Internal hooks of the BIOS modules (src/pc/bios).
