@@ -3,11 +3,15 @@
 // and port 40h reads the count.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 
 #include "pc/bios.h"
 #include "pc/dos.h"
+#include "pc/devices.h"
 #include "pc/machine.h"
 
 namespace {
@@ -153,6 +157,35 @@ TEST_F(Timer, Port40ReadsTheCountDown) {
     uint16_t held = uint16_t(lo | hi << 8);
     uint16_t now = latched_count();
     EXPECT_GE(uint16_t(held - now), 3000) << "the latch held the count of 3 ms before";
+}
+
+// The signal's service does the screen's work (which may allocate) only when
+// it interrupted the program's own code, never the C library's malloc.
+TEST_F(Timer, TheSignalTellsTheProgramsCodeFromTheLibraries) {
+    program_channel0(0);
+    old1c = getvect(0x1C);
+    setvect(0x1C, counting1c);   // the clock runs, the libraries are known
+    EXPECT_TRUE(pc::irq::safe_to_interrupt(reinterpret_cast<uintptr_t>(&counting08)));
+    EXPECT_FALSE(pc::irq::safe_to_interrupt(reinterpret_cast<uintptr_t>(&std::malloc)));
+    EXPECT_FALSE(pc::irq::safe_to_interrupt(reinterpret_cast<uintptr_t>(&::usleep)));
+    EXPECT_FALSE(pc::irq::safe_to_interrupt(0));
+    setvect(0x1C, old1c);
+}
+
+// Ticks still come while the program waits inside a library call, where
+// every signal lands: a loop on usleep ends when its 1Ch handler says so.
+TEST_F(Timer, TicksReachAProgramWaitingInTheLibrary) {
+    program_channel0(11932);   // 100 Hz
+    calls1c = 0;
+    old1c = getvect(0x1C);
+    setvect(0x1C, counting1c);
+    auto start = Clock::now();
+    while (calls1c < 20 && ms_since(start) < 5000) usleep(500);
+    double ms = ms_since(start);
+    setvect(0x1C, old1c);
+    program_channel0(0);
+    EXPECT_GE(calls1c, 20);
+    EXPECT_LT(ms, 1000) << "20 ticks at 100 Hz";
 }
 
 }  // namespace

@@ -78,6 +78,11 @@ void start_clock();          // the 18.2 Hz timer and key signals; program threa
 bool clock_running();
 void kick();                 // any thread: the program's thread should service soon
 void service();              // program thread, outside the PC: run what waits
+// From the timer's signal: ticks and keys; with `whole`, the screen's work too.
+void serve(bool whole);
+// Whether a signal landing at code address `pc` may run the whole service:
+// the program's own code, not a library's.
+bool safe_to_interrupt(uintptr_t pc);
 // Inside a PC call that waits (getch, int 16h): lets waiting interrupts
 // run now when this is the program's only PC call in progress.
 void window();
