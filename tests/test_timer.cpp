@@ -60,33 +60,40 @@ void counting1c(void) { calls1c = calls1c + 1; }
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 // At 1 kHz (divisor 1193) 08h comes a thousand times a second: about 500
-// calls over 500 ms, counted against the time that really went by.
+// calls over 500 ms, counted against the time that really went by; and so
+// at 10 kHz.
 TEST_F(Timer, ChannelZeroSetsTheRateOfInterrupt08) {
     calls08 = 0;
     chain_every = 0;
     old08 = getvect(0x08);
-    setvect(0x08, counting08);
-    program_channel0(1193);
-    delay(20);   // the new rate settles in
-    long before = calls08;
-    auto t0 = Clock::now();
-    delay(500);
-    long got = calls08 - before;
-    double ms = ms_since(t0);
-    setvect(0x08, old08);
-    const double hz = 1193182.0 / 1193;
-    EXPECT_GT(got, long(ms * hz / 1000 * 0.9) - 3) << "over " << ms << " ms";
-    EXPECT_LT(got, long(ms * hz / 1000 * 1.02) + 3) << "over " << ms << " ms";
+    const struct {
+        uint16_t divisor;
+        unsigned ms;
+    } rates[] = {{1193, 500}, {119, 300}};
+    for (auto rate : rates) {
+        setvect(0x08, counting08);
+        program_channel0(rate.divisor);
+        delay(20);   // the new rate settles in
+        long before = calls08;
+        auto t0 = Clock::now();
+        delay(rate.ms);
+        long got = calls08 - before;
+        double ms = ms_since(t0);
+        setvect(0x08, old08);
+        const double hz = 1193182.0 / rate.divisor;
+        EXPECT_GT(got, long(ms * hz / 1000 * 0.9) - 3) << hz << " Hz over " << ms << " ms";
+        EXPECT_LT(got, long(ms * hz / 1000 * 1.02) + 3) << hz << " Hz over " << ms << " ms";
+    }
 
     // Back to 18.2 Hz: 0 is 65536.
     program_channel0(0);
     delay(60);
-    before = calls08;
+    long before = calls08;
     setvect(0x08, counting08);
-    t0 = Clock::now();
+    auto t0 = Clock::now();
     delay(300);
-    got = calls08 - before;
-    ms = ms_since(t0);
+    long got = calls08 - before;
+    double ms = ms_since(t0);
     setvect(0x08, old08);
     EXPECT_LE(got, long(ms / 54.9) + 1);
     EXPECT_GE(got, long(ms / 54.9) - 2);

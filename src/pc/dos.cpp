@@ -620,14 +620,15 @@ void* pc_mk_fp(uint16_t seg, uint16_t off) {
     if (it != regions.end()) return off < it->second.size ? it->second.base + off : nullptr;
     // Any other segment is the PC's memory at segment x 16 + offset, through
     // its flat window when it has one, so that the two are the same pointer.
+    // The data area, video memory and the ROM have forms of their own that
+    // FP_SEG gives back; other segments are remembered for it.
+    bool named = seg == bda_seg || seg == 0xA000 || seg == 0xB000 || seg == 0xB800 || seg == rom_seg;
+    if (named && memory::window_at(seg)) return reinterpret_cast<uint8_t*>(uintptr_t(seg) << 16) + off;
     Dos& d = dos();
-    if (d.made[(d.made_next + d.made.size() - 1) % d.made.size()] != seg) {
+    if (!named && d.made[(d.made_next + d.made.size() - 1) % d.made.size()] != seg) {
         d.made[d.made_next] = seg;
         d.made_next = (d.made_next + 1) % d.made.size();
     }
-    if ((seg == 0x0040 || seg == 0xA000 || seg == 0xB000 || seg == 0xB800 || seg == rom_seg) &&
-        memory::window_at(seg))
-        return reinterpret_cast<uint8_t*>(uintptr_t(seg) << 16) + off;
     return memory::at(linear(seg, off));
 }
 
