@@ -632,13 +632,16 @@ void* pc_mk_fp(uint16_t seg, uint16_t off) {
     return memory::at(linear(seg, off));
 }
 
+// A window may be lent here, which allocates: the timer's signal waits.
 uint16_t pc_fp_seg(const void* p) {
     boot();
+    Call in;
     return p ? address_of(p).seg : 0;
 }
 
 uint16_t pc_fp_off(const void* p) {
     boot();
+    Call in;
     return p ? address_of(p).off : 0;
 }
 

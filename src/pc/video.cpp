@@ -13,9 +13,9 @@
 #include <sys/mman.h>
 
 #include "devices.h"
-#include "memory.h"
 #include "font.h"
 #include "font16.h"
+#include "memory.h"
 
 namespace pc::video {
 namespace {
