@@ -56,7 +56,6 @@ TEST_F(Memory, FarPointerConstantsAreTheSameMemoryAsMkFpAndPeek) {
         {0x0040001Eu, 0x0040, 0x001E, 0x13},   // the keystroke buffer
         {0x00400100u, 0x0050, 0x0000, 0x03},   // past the data area, still one memory
         {0x0040FFFFu, 0x1000, 0x03FF, 0x13},   // the window's last byte
-        {0xF000E000u, 0xF000, 0xE000, 0x03},   // the ROM's segment (RAM to a write here)
     };
     uint8_t n = 1;
     for (const Form& f : forms) {
@@ -142,7 +141,6 @@ TEST_F(Memory, SegmentsOverlapAndWrapAtOneMegabyte) {
         {0x0040, 0x006C, 0x0000, 0x046C},
         {0xB800, 0x0000, 0xB000, 0x8000},
         {0x1234, 0x0005, 0x1000, 0x2345},
-        {0xFFFF, 0x0005, 0xF000, 0xFFF5},   // the ROM's date
         {0xFFFF, 0x0010, 0x0000, 0x0000},   // the first vector
         {0xFFFF, 0xFFFF, 0x0000, 0xFFEF},
     };
@@ -153,7 +151,7 @@ TEST_F(Memory, SegmentsOverlapAndWrapAtOneMegabyte) {
         pokeb(s.seg_b, s.off_b, 0x33);
         EXPECT_EQ(*static_cast<uint8_t*>(MK_FP(s.seg_a, s.off_a)), 0x33);
     }
-    EXPECT_NE(MK_FP(0xFFFF, 5), nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(MK_FP(0xFFFF, 5)), 8), "06/10/92") << "the ROM's date";
     // Pointer arithmetic inside a segment, and the segment given back.
     auto* p = static_cast<uint8_t*>(MK_FP(0x2000, 0x0100));
     p[0x7000] = 9;
@@ -184,6 +182,16 @@ TEST_F(Memory, TheRomHoldsTheFontTheDateAndTheModel) {
     if (pc::memory::window_at(0xF000)) {
         EXPECT_EQ(*flat(0xF000FFFEu), 0xFC);
     }
+    // The ROM takes no write from poke, nor from a BIOS call that fills a
+    // table at ES:DX when int86 left ES at FFFFh (FFFF:0000 is F000:FFF0).
+    pokeb(0xF000, 0xFFFE, 0);
+    poke(0xFFFF, 0x000E, 0);
+    EXPECT_EQ(uint8_t(peekb(0xF000, 0xFFFE)), 0xFC);
+    REGS dac{};
+    dac.x.ax = 0x1017;   // read 5 DAC colours into ES:DX
+    dac.x.cx = 5;
+    int86(0x10, &dac, &dac);
+    EXPECT_EQ(std::string(static_cast<const char*>(MK_FP(0xF000, 0xFFF5)), 8), "06/10/92");
 
     REGS r{};
     int86(0x11, &r, &r);

@@ -160,6 +160,9 @@ bool segment_mapped(uint16_t seg);
 // Bytes a device may read or write from seg:off to the end of the block the
 // segment names; 0 when it names nothing. MK_FP alone cannot tell the size.
 uint32_t far_span(uint16_t seg, uint16_t off);
+// As far_span, for writing: the ROMs (the video BIOS's at C0000h, the
+// system's at F0000h) take no write, so 0 there and up to them.
+uint32_t far_room(uint16_t seg, uint16_t off);
 }  // namespace dev
 
 }  // namespace pc

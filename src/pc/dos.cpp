@@ -308,7 +308,7 @@ bool console_function(REGS& r, SREGS& s) {
     }
     case 0x0A: {   // a line into DS:DX: [0] the room, [1] the count typed, then the text and CR
         auto* p = static_cast<uint8_t*>(pc_mk_fp(s.ds, r.x.dx));
-        uint32_t n = dev::far_span(s.ds, r.x.dx);
+        uint32_t n = dev::far_room(s.ds, r.x.dx);
         if (!p || n < 3 || p[0] == 0) return true;
         uint32_t room = std::min<uint32_t>(p[0], n - 2) - 1;   // the CR takes one
         uint32_t len = 0;
@@ -494,6 +494,21 @@ uint32_t far_span(uint16_t seg, uint16_t off) {
     auto it = regions.find(seg);
     if (it != regions.end()) return off < it->second.size ? it->second.size - off : 0;
     return std::min<uint32_t>(seg_bytes - off, memory::run(linear(seg, off)));
+}
+
+uint32_t far_room(uint16_t seg, uint16_t off) {
+    uint32_t span = far_span(seg, off);
+    if (segment_mapped(seg)) return span;
+    struct Rom {
+        uint32_t from, to;
+    };
+    constexpr Rom roms[] = {{0xC0000, 0xC8000}, {rom_linear, memory::size}};
+    uint32_t at = linear(seg, off) % memory::size;
+    for (const Rom& r : roms) {
+        if (at >= r.from && at < r.to) return 0;
+        if (at < r.from) span = std::min(span, r.from - at);
+    }
+    return span;
 }
 
 void dos_reset() {

@@ -149,7 +149,7 @@ void set_mode(uint8_t mode) {
 void dac_block(REGS& r, const SREGS& s, bool set) {
     auto* p = static_cast<uint8_t*>(MK_FP(s.es, r.x.dx));
     if (!p) return;
-    uint32_t fits = dev::far_span(s.es, r.x.dx) / 3;
+    uint32_t fits = (set ? dev::far_span(s.es, r.x.dx) : dev::far_room(s.es, r.x.dx)) / 3;
     uint32_t n = std::min<uint32_t>(r.x.cx, fits);
     for (uint32_t i = 0; i < n; ++i) {
         uint8_t* c = p + 3 * i;
