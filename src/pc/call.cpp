@@ -86,6 +86,8 @@ struct Libraries {
 Libraries tables[2];
 std::atomic<int> current_table{0};
 uint64_t libraries_seen_ns = 0;
+uint64_t last_whole_ns = 0;                     // the last service that did the screen's work too
+constexpr uint64_t screen_every_ns = 10000000;  // how often a signal asks for it otherwise
 
 int note_library(dl_phdr_info* info, size_t, void* out) {
     auto& t = *static_cast<Libraries*>(out);
@@ -275,6 +277,7 @@ void serve(bool whole) {
         return;
     }
     c.in_service = true;
+    bool asked = Call::pending;   // by a kick: maybe for what only a whole service does
     do {
         Call::pending = false;
         uint64_t due = ticks_due();
@@ -291,8 +294,13 @@ void serve(bool whole) {
         if (c.running) bios::text_tick();
     } while (Call::pending);
     c.in_service = false;
-    // What was left waits for the next tick, or the next PC call's end.
-    if (!whole) Call::pending = true;
+    // What was left waits for the next PC call's end or a tick that lands
+    // in the program's code; the blink and publishing are asked for again
+    // only every few milliseconds, so a fast timer does not wake a waiting
+    // program at its rate.
+    uint64_t now = dev::now_ns();
+    if (whole) last_whole_ns = now;
+    else if (asked || Call::pending || now - last_whole_ns >= screen_every_ns) Call::pending = true;
 }
 
 void window() {
