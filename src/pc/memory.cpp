@@ -68,8 +68,6 @@ volatile sig_atomic_t copy_count = 0;
 volatile sig_atomic_t copies_on = 0;
 struct sigaction previous_segv;
 
-Memory& mem();
-
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "kewo: cannot make the PC's memory (%s): %s\n", what, std::strerror(errno));
     std::exit(1);
@@ -147,10 +145,7 @@ Memory make() {
 }
 
 Memory& mem() {
-    static Memory m = [] {
-        Memory made = make();
-        return made;
-    }();
+    static Memory m = make();
     return m;
 }
 

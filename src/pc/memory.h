@@ -23,7 +23,9 @@ uint32_t run(uint32_t linear);
 // data area, B800 the colour text screen, else a 64 KB-aligned one).
 bool address_of(const void* p, uint16_t& seg, uint16_t& off);
 
-// Which flat windows are in place: the first address of each at seg << 16.
+// Whether the flat window of `seg` (its first byte at seg << 16) is in
+// place: 0040, A000, B000, B800 and F000 are the same pages, F001-FFFF
+// copies of the ROM made when touched.
 bool window_at(uint16_t seg);
 
 // Power-on: all of it zero again, its pages given back.
