@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pc/devices.h"
+#include "pc/memory.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 
@@ -264,7 +265,7 @@ TEST_F(Dos, SegmentFromAVectorReadsTheOwnersBytes) {
     int86(free_vector, &r, &r);
     EXPECT_EQ(probe.calls, 1);
     pc::unmap_segment(seg);
-    EXPECT_EQ(MK_FP(seg, 0x0A), nullptr);
+    EXPECT_EQ(MK_FP(seg, 0x0A), pc::memory::at(seg * 16u + 0x0A)) << "the PC's memory again";
 }
 
 TEST_F(Dos, BufferPassedInEsDxReachesTheHandler) {
@@ -325,32 +326,22 @@ TEST_F(Dos, FarPointersRoundTrip) {
     EXPECT_EQ(FP_OFF(nullptr), 0);
     EXPECT_EQ(MK_FP(seg, 0x300), nullptr) << "past the mapped block";
     EXPECT_EQ(pc::dev::far_span(seg, 0x2F0), 0x10u);
-    EXPECT_EQ(MK_FP(0x7777, 0), nullptr) << "a segment that names nothing";
-    EXPECT_EQ(pc::dev::far_span(0x7777, 0), 0u);
+    EXPECT_EQ(MK_FP(0x7777, 0), pc::memory::at(0x77770)) << "a segment no block names";
+    EXPECT_EQ(pc::dev::far_span(0x7777, 0), 0x10000u);
 }
 
 }  // namespace
 
-// Vectors into segments no one mapped read as open bus; only the most recent
-// few such segments are kept, and the segment int86 passes as "nothing" is
-// never one of them.
-TEST_F(Dos, UnmappedSegmentsBehindVectorsStayBounded) {
+// A vector into a segment no block names points into the PC's memory there,
+// and gives its own segment and offset back; nothing is kept per segment.
+TEST_F(Dos, VectorsIntoAnySegmentReachItsMemory) {
     for (uint16_t seg = 0x3000; seg < 0x3000 + 100; ++seg) {
         pc::set_vector(0x60, pc::FarAddr{seg, 0x10});
         auto* p = static_cast<const uint8_t*>(getvect(0x60));
-        ASSERT_NE(p, nullptr) << std::hex << seg;
-        EXPECT_EQ(*p, 0xFF);
+        ASSERT_EQ(p, pc::memory::at(seg * 16u + 0x10)) << std::hex << seg;
+        EXPECT_EQ(FP_SEG(p), seg);
+        EXPECT_EQ(FP_OFF(p), 0x10);
     }
-    EXPECT_EQ(MK_FP(0x3000, 0), nullptr) << "the oldest should have been let go";
-    EXPECT_NE(MK_FP(0x3000 + 99, 0), nullptr);
-
-    union REGS r{};
-    struct SREGS s{};
-    r.h.ah = 0x25;
-    r.h.al = 0x61;
-    r.x.dx = 0x0010;
-    s.ds = 0xFFFF;
-    int86x(0x21, &r, &r, &s);
-    (void)getvect(0x61);
-    EXPECT_EQ(MK_FP(0xFFFF, 0), nullptr);
+    EXPECT_EQ(MK_FP(0xFFFF, 0), pc::memory::at(0xFFFF0)) << "FFFF:0000 is the ROM's last 16 bytes";
+    EXPECT_EQ(pc::dev::far_span(0xFFFF, 0), 16u) << "up to the wrap";
 }

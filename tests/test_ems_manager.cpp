@@ -247,7 +247,7 @@ TEST_F(EmsManager, ZeroPagesMeansNoManager) {
     pc::dev::ems_reset(0);
     EXPECT_TRUE(pc::vector(0x67).null());
     EXPECT_EQ(EMSbaseaddress(), 0);
-    EXPECT_EQ(MK_FP(frame, 0), nullptr) << "the page frame is still mapped";
+    EXPECT_FALSE(pc::dev::segment_mapped(frame)) << "the page frame is still mapped";
     // And it comes back.
     pc::dev::ems_reset(2);
     EXPECT_EQ(EMSpages(), 2);

@@ -327,8 +327,13 @@ TEST_F(Machine, PortsTable) {
 TEST_F(Machine, BiosAndDosVectorsCanBeChainedTo) {
     for (int n = 0; n <= 0x2F; ++n) {
         void (*f)(void) = getvect(n);
-        if (n >= 0x1D && n <= 0x1F) {
+        if (n >= 0x1D && n <= 0x1E) {
             EXPECT_EQ(f, nullptr) << std::hex << n;
+            continue;
+        }
+        if (n == 0x1F) {   // the 8 x 8 font's upper half: data, where the vector points
+            pc::FarAddr a = pc::vector(0x1F);
+            EXPECT_EQ(reinterpret_cast<void*>(f), MK_FP(a.seg, a.off));
             continue;
         }
         ASSERT_NE(f, nullptr) << std::hex << n;

@@ -293,10 +293,11 @@ TEST_F(MouseDriver, GraphicsCursorComesFromEsDx) {
         EXPECT_EQ(c.cursor_mask[row], words[16 + row]) << "cursor mask row " << row;
     }
 
-    // A segment that names nothing, or a block too short for 64 bytes, is ignored.
+    // A block too short for 64 bytes, or memory that ends sooner (FFFF:0000
+    // before the 1 MB wrap), is ignored.
     std::vector<uint8_t> small(40, 0xEE);
     const uint16_t seg = pc::map_segment(0, small.data(), uint32_t(small.size()));
-    const std::pair<uint16_t, uint16_t> bad[] = {{0x7777, 0}, {seg, 0}, {seg, 30}};
+    const std::pair<uint16_t, uint16_t> bad[] = {{0xFFFF, 0}, {seg, 0}, {seg, 30}};
     for (auto [es, dx] : bad) {
         r.x.ax = 9;
         r.x.bx = 1;

@@ -142,11 +142,18 @@ TEST_F(Vga256, MouseCountsTheWidthTwice) {
     EXPECT_EQ(pc::mouse::cursor().shown_x, 160);
 }
 
-TEST_F(Vga256, BackToTextModeLetsTheSegmentGo) {
+// A000:0000 is the same memory whatever the mode: a pointer taken before
+// mode 13h is set reaches its pixels.
+TEST_F(Vga256, TheSegmentIsTheSameMemoryInEveryMode) {
+    auto* during = static_cast<uint8_t*>(MK_FP(0xA000, 0));
     bios(0x0003);
     EXPECT_EQ(pc::video::colours(), 16);
-    EXPECT_EQ(MK_FP(0xA000, 0), nullptr);
-    EXPECT_NE(MK_FP(0xB800, 0), nullptr);
+    auto* before = static_cast<uint8_t*>(MK_FP(0xA000, 0));
+    EXPECT_EQ(before, during);
+    bios(0x0013);
+    before[3 * 320 + 4] = 9;
+    ASSERT_TRUE(take());
+    EXPECT_EQ(frame.pixels[3 * 320 + 4], 9);
 }
 
 // Old programs take the screen as the flat number `(char far *)0xA0000000L`:

@@ -11,12 +11,14 @@
    halves of _AX as on the real machine, and geninterrupt(n) (dos.h) loads
    them into the register records, issues interrupt n and stores what the
    handler returned (bit 0 of _FLAGS is the carry). Function calls do not
-   change them. The segment registers start at FFFFh, a segment that names
-   nothing: a segment the program wants a handler to read through comes from
-   FP_SEG(pointer), with FP_OFF(pointer) as the offset. A near pointer cast
-   to a 16-bit offset (_DX = (unsigned)buf) cannot reach the program's
-   memory: pointers are 64 bits wide and _DS names no block of it.
-   _BP and _SP are plain variables too; they are not the stack. */
+   change them. The segment registers start at FFFFh (FFFF:0000, the ROM's
+   last 16 bytes, no buffer of anyone's): a segment the program wants a
+   handler to read through comes from FP_SEG(pointer), with FP_OFF(pointer)
+   as the offset. A near pointer cast to a 16-bit offset
+   (_DX = (unsigned)buf) cannot reach the program's memory: pointers are 64
+   bits wide and _DS names no block of it. _BP and _SP are plain variables
+   too, not the stack; geninterrupt passes _BP and takes back what the
+   handler left in it (int 10h AX=1130h's font is at _ES:_BP). */
 #ifndef KEWO_DOS_PRELUDE_H
 #define KEWO_DOS_PRELUDE_H
 

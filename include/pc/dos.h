@@ -45,9 +45,11 @@ void *pc_getvect(int intno);
 void pc_setvect(int intno, void *handler);
 void pc_setvect_code(int intno, void (*handler)(void));
 
-/* Ports: 60h (the last scan code), 61h with the timer's channel 2 on 42h and
-   43h (the speaker), 20h (end of interrupt), 3DAh (bit 3 vertical retrace,
-   bit 0 display not drawing), 3C7h-3C9h (the DAC). Other ports read FFh. */
+/* Ports: 60h (the last scan code), the timer's channel 0 on 40h (its rate
+   is interrupt 08h's; the count reads back, latched through 43h), 61h with
+   channel 2 on 42h (the speaker), 43h the timer's control, 20h (end of
+   interrupt), 3DAh (bit 3 vertical retrace, bit 0 display not drawing),
+   3C7h-3C9h (the DAC). Other ports read FFh. */
 unsigned char inportb(unsigned port);
 void outportb(unsigned port, unsigned char value);
 unsigned inport(unsigned port);
@@ -74,10 +76,13 @@ void getdate(struct date *d);
 void sound(unsigned frequency);
 void nosound(void);
 
-/* Far pointers. A segment names a block of the emulated PC's memory or,
-   for a pointer the program passes down, a window onto the program's own
-   memory starting at that pointer; MK_FP of a segment that names nothing
-   is null. */
+/* Far pointers. MK_FP(seg, off) reaches the emulated PC's 1 MB at
+   seg x 16 + off (past 1 MB it wraps to 0): RAM, the BIOS data area, video
+   memory, the ROM. The constant forms (char far *)0xB8000000L, 0xB0000000L,
+   0xA0000000L, 0x0040xxxxL and 0xF000xxxxL are the same memory where the
+   address space has room for them, and the other forms of a ROM address
+   (0xFFA6000EL) read the ROM. A pointer the program passes down gets a
+   segment lent for it, a window onto its own memory from that pointer. */
 void *pc_mk_fp(uint16_t seg, uint16_t off);
 uint16_t pc_fp_seg(const void *p);
 uint16_t pc_fp_off(const void *p);

@@ -43,9 +43,9 @@ enum ExitStatus : int {
 void reset();
 
 // ---------------------------------------------------------------- memory
-// Segment-addressed memory. Fixed segments name blocks the PC owns (segment 0
-// holds the interrupt vector table); pointers a program passes down get a
-// segment of their own on demand (see FP_SEG).
+// Segment-addressed memory. A segment reaches the PC's 1 MB at segment x 16
+// + offset unless a block is mapped over it here; pointers a program passes
+// down get a segment of their own on demand (see FP_SEG).
 uint16_t map_segment(uint16_t seg, void* base, uint32_t size);  // seg 0 = pick one
 void unmap_segment(uint16_t seg);
 

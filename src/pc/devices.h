@@ -78,11 +78,20 @@ void start_clock();          // the 18.2 Hz timer and key signals; program threa
 bool clock_running();
 void kick();                 // any thread: the program's thread should service soon
 void service();              // program thread, outside the PC: run what waits
+// From the timer's signal: ticks and keys; with `whole`, the screen's work too.
+void serve(bool whole);
+// Whether a signal landing at code address `pc` may run the whole service:
+// the program's own code, not a library's.
+bool safe_to_interrupt(uintptr_t pc);
 // Inside a PC call that waits (getch, int 16h): lets waiting interrupts
 // run now when this is the program's only PC call in progress.
 void window();
 void raise(uint8_t n);       // issues interrupt n through its vector, fresh registers
 uint64_t ticks_due();        // timer ticks since the clock started
+// Channel 0's divisor: interrupt 08h every divisor / 1193182 s (0 or
+// above 65536: 65536). Ticks due so far keep their count.
+void set_divisor(uint32_t divisor);
+uint32_t divisor();
 }  // namespace irq
 
 // Internal hooks of the BIOS modules (src/pc/bios).
@@ -140,9 +149,20 @@ void conio_reset();                 // full-screen window after a mode change
 void console_power_on();            // attribute 07h, nothing pushed back
 void ports_reset();
 
+// BP, which REGS has no room for: geninterrupt passes _BP in here and takes
+// it back; a handler that answers in ES:BP sets it.
+inline uint16_t bp_register = 0;
+
+// Whether a block mapped with map_segment (or lent to a program pointer)
+// hides the memory the segment would reach.
+bool segment_mapped(uint16_t seg);
+
 // Bytes a device may read or write from seg:off to the end of the block the
 // segment names; 0 when it names nothing. MK_FP alone cannot tell the size.
 uint32_t far_span(uint16_t seg, uint16_t off);
+// As far_span, for writing: the ROMs (the video BIOS's at C0000h, the
+// system's at F0000h) take no write, so 0 there and up to them.
+uint32_t far_room(uint16_t seg, uint16_t off);
 }  // namespace dev
 
 }  // namespace pc

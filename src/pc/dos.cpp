@@ -5,13 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <cstdio>
 #include <map>
 #include <utility>
 #include <vector>
 
 #include "devices.h"
+#include "font.h"
+#include "memory.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 
@@ -21,14 +22,19 @@ namespace pc {
 namespace {
 
 constexpr uint16_t low_seg = 0x0000;       // vector table and DOS data
+constexpr uint16_t bda_seg = 0x0040;
 constexpr uint16_t rom_seg = 0xF000;       // where the PC's own handlers live
-constexpr uint16_t window_first = 0x1000;  // segments lent to program pointers
+constexpr uint32_t rom_linear = 0xF0000;
+// Segments lent to program pointers, and blocks mapped by the PC's drivers,
+// hide the memory those segment numbers would reach. Lent ones come from
+// high in conventional memory, where a program names no segment of its own.
+constexpr uint16_t window_first = 0x8000;
 constexpr std::size_t window_count = 256;  // the most recent ones are kept
+constexpr uint16_t mapped_first = 0xE000;  // blocks mapped with no segment asked for
 constexpr uint32_t seg_bytes = 0x10000;
-// What int86 loads into DS and ES: a segment that names nothing, so a
-// handler reading through them gets null rather than someone's memory.
+// What int86 loads into DS and ES: FFFF:0000 holds the ROM's last 16 bytes,
+// so a handler reading far through them finds nobody's buffer.
 constexpr uint16_t no_seg = 0xFFFF;
-constexpr uint8_t open_bus = 0xFF;         // memory no one put there reads so
 
 struct Region {
     uint8_t* base = nullptr;
@@ -42,15 +48,14 @@ struct Code {
 };
 
 struct Dos {
-    std::vector<uint8_t> low = std::vector<uint8_t>(seg_bytes);
-    std::vector<uint8_t> rom = std::vector<uint8_t>(seg_bytes);
-    std::map<uint16_t, Region> regions;
+    std::map<uint16_t, Region> regions;      // blocks over linear memory
     std::map<uint32_t, Code> code;            // key: seg << 16 | off
     uint16_t next_rom_off = 0x0100;
     std::size_t next_window = 0;              // round robin over window segments
-    // Backing for segments a vector points into that no one mapped, oldest
-    // first; only the most recent few are kept, so this cannot grow unbounded.
-    std::deque<std::pair<uint16_t, std::vector<uint8_t>>> unpopulated;
+    // The segments of the latest MK_FPs, newest last: a pointer made from
+    // one gives that segment back from FP_SEG, as it did on the PC.
+    std::array<uint16_t, 16> made{};
+    std::size_t made_next = 0;
 };
 
 Dos& dos() {
@@ -66,14 +71,44 @@ bool holds(const Region& r, const uint8_t* b) {
     return a >= base && a - base < std::min(r.size, seg_bytes);
 }
 
-// The segment whose block holds p, or a window segment lent for it.
-uint16_t segment_of(const void* p) {
+// The address of memory the PC knows: a mapped block, or the PC's own
+// memory (through a view or a flat window).
+bool known_address(const void* p, FarAddr& a) {
+    auto* b = static_cast<const uint8_t*>(p);
+    for (auto& [seg, r] : dos().regions)
+        if (!r.window && holds(r, b)) {
+            a = FarAddr{seg, uint16_t(b - r.base)};
+            return true;
+        }
+    // In the PC's memory: the form of the latest MK_FP that reaches it.
+    if (!memory::address_of(p, a.seg, a.off)) return false;
+    if (memory::window_at(a.seg) && (a.seg == 0x0040 || a.seg == 0xA000 || a.seg == 0xB000 ||
+                                     a.seg == 0xB800 || a.seg == rom_seg) &&
+        reinterpret_cast<uintptr_t>(p) >> 16 == a.seg)
+        return true;   // a flat window's own pointer
+    const Dos& d = dos();
+    for (std::size_t i = 1; i <= d.made.size(); ++i) {
+        uint16_t seg = d.made[(d.made_next + d.made.size() - i) % d.made.size()];
+        if (seg == 0 || d.regions.count(seg)) continue;
+        uint32_t from = uint32_t(seg) * 16;
+        auto* base = memory::at(from);
+        uint32_t span = std::min<uint32_t>(seg_bytes, memory::run(from));
+        if (b >= base && uint32_t(b - base) < span) {
+            a = FarAddr{seg, uint16_t(b - base)};
+            break;
+        }
+    }
+    return true;
+}
+
+// The address of p: memory the PC knows, else a window segment lent for it.
+FarAddr address_of(const void* p) {
     Dos& d = dos();
     auto* b = static_cast<const uint8_t*>(p);
-    // A block someone mapped names its own memory before any lent window.
-    for (bool windows : {false, true})
-        for (auto& [seg, r] : d.regions)
-            if (r.window == windows && holds(r, b)) return seg;
+    FarAddr a;
+    if (known_address(p, a)) return a;
+    for (auto& [seg, r] : d.regions)
+        if (r.window && holds(r, b)) return FarAddr{seg, uint16_t(b - r.base)};
     // Never take a window segment someone mapped for themselves.
     for (std::size_t tries = 0; tries < window_count; ++tries) {
         uint16_t seg = uint16_t(window_first + d.next_window);
@@ -81,30 +116,12 @@ uint16_t segment_of(const void* p) {
         auto it = d.regions.find(seg);
         if (it != d.regions.end() && !it->second.window) continue;
         d.regions[seg] = Region{const_cast<uint8_t*>(b), seg_bytes, true};
-        return seg;
+        return FarAddr{seg, 0};
     }
-    return 0;
+    return FarAddr{};
 }
 
-// A vector may hold an address in a segment no one mapped; it must still
-// read as a handler's address, never as null.
-void forget_unpopulated(uint16_t seg) {
-    auto& u = dos().unpopulated;
-    u.erase(std::remove_if(u.begin(), u.end(), [&](const auto& e) { return e.first == seg; }), u.end());
-}
-
-// The segment int86 hands to handlers as "nothing" stays nothing.
-void populate(uint16_t seg) {
-    constexpr std::size_t kept = 16;
-    Dos& d = dos();
-    if (seg == no_seg || d.regions.count(seg)) return;
-    if (d.unpopulated.size() == kept) {
-        d.regions.erase(d.unpopulated.front().first);
-        d.unpopulated.pop_front();
-    }
-    auto& mem = d.unpopulated.emplace_back(seg, std::vector<uint8_t>(seg_bytes, open_bus)).second;
-    d.regions[seg] = Region{mem.data(), seg_bytes};
-}
+uint32_t linear(uint16_t seg, uint16_t off) { return uint32_t(seg) * 16 + off; }
 
 void write_word(uint8_t* p, uint16_t v) {
     p[0] = uint8_t(v);
@@ -290,7 +307,7 @@ bool console_function(REGS& r, SREGS& s) {
     }
     case 0x0A: {   // a line into DS:DX: [0] the room, [1] the count typed, then the text and CR
         auto* p = static_cast<uint8_t*>(pc_mk_fp(s.ds, r.x.dx));
-        uint32_t n = dev::far_span(s.ds, r.x.dx);
+        uint32_t n = dev::far_room(s.ds, r.x.dx);
         if (!p || n < 3 || p[0] == 0) return true;
         uint32_t room = std::min<uint32_t>(p[0], n - 2) - 1;   // the CR takes one
         uint32_t len = 0;
@@ -384,27 +401,47 @@ void dos_services(REGS& r, SREGS& s, void*) {
     }
 }
 
+// The system ROM's data at its fixed places, and what the BIOS reports of
+// the machine: an AT with 640 KB, a floppy drive and a colour screen.
+constexpr uint16_t equipment = 0x0021;
+constexpr uint16_t base_memory_kb = 640;
+
+void equipment_list(REGS& r, SREGS&, void*) { r.x.ax = equipment; }
+void memory_size(REGS& r, SREGS&, void*) { r.x.ax = base_memory_kb; }
+
+void rom_contents() {
+    uint8_t* rom = memory::at(rom_linear);
+    std::memcpy(rom + 0xFA6E, font8x8, 128 * 8);   // the 8 x 8 font's lower half
+    static const uint8_t reset_jump[5] = {0xEA, 0x5B, 0xE0, 0x00, 0xF0};   // JMP F000:E05B
+    std::memcpy(rom + 0xFFF0, reset_jump, sizeof reset_jump);
+    std::memcpy(rom + 0xFFF5, "06/10/92", 8);
+    rom[0xFFFE] = 0xFC;   // the model: an AT
+    uint8_t* bda = memory::at(0x400);
+    bda[0x10] = uint8_t(equipment);
+    bda[0x11] = uint8_t(equipment >> 8);
+    bda[0x13] = uint8_t(base_memory_kb);
+    bda[0x14] = uint8_t(base_memory_kb >> 8);
+}
+
 }  // namespace
 
 uint16_t map_segment(uint16_t seg, void* base, uint32_t size) {
     boot();
     Dos& d = dos();
+    // The segment's own memory already: nothing to put over it.
+    if (seg != 0 && base == memory::at(linear(seg, 0)) && !d.regions.count(seg)) return seg;
     if (seg == 0) {
-        seg = 0xA000;   // first free segment at or above video memory
-        while (seg < no_seg && d.regions.count(seg)) ++seg;
+        seg = mapped_first;   // first free one in the upper memory area
+        while (seg < rom_seg && d.regions.count(seg)) ++seg;
+        if (seg == rom_seg) return 0;
     }
     // The PC's own blocks and the null segment are not anyone's to replace.
-    if (seg == low_seg || seg == rom_seg || seg == no_seg || !base) return 0;
-    forget_unpopulated(seg);
+    if (seg == low_seg || seg == bda_seg || seg == rom_seg || seg == no_seg || !base) return 0;
     d.regions[seg] = Region{static_cast<uint8_t*>(base), size};
     return seg;
 }
 
-void unmap_segment(uint16_t seg) {
-    if (seg == low_seg || seg == rom_seg) return;
-    dos().regions.erase(seg);
-    forget_unpopulated(seg);
-}
+void unmap_segment(uint16_t seg) { dos().regions.erase(seg); }
 
 FarAddr install_code(Handler fn, void* ctx, FarAddr at) {
     boot();
@@ -416,7 +453,7 @@ FarAddr install_code(Handler fn, void* ctx, FarAddr at) {
             d.next_rom_off = uint16_t(d.next_rom_off + 16);
             if (d.next_rom_off < 0x0100) d.next_rom_off = 0x0100;
         } while (d.code.count(key(at)) && d.code.size() < (seg_bytes - 0x100) / 16);
-        d.rom[at.off] = 0xCF;   // an IRET where the handler's code would be
+        *memory::at(rom_linear + at.off) = 0xCF;   // an IRET where the handler's code would be
     }
     d.code[key(at)] = Code{fn, ctx};
     return at;
@@ -426,13 +463,13 @@ void remove_code(FarAddr at) { dos().code.erase(key(at)); }
 
 FarAddr vector(uint8_t n) {
     boot();
-    const uint8_t* p = dos().low.data() + 4 * n;
+    const uint8_t* p = memory::at(4u * n);
     return FarAddr{read_word(p + 2), read_word(p)};
 }
 
 void set_vector(uint8_t n, FarAddr a) {
     boot();
-    uint8_t* p = dos().low.data() + 4 * n;
+    uint8_t* p = memory::at(4u * n);
     write_word(p, a.off);
     write_word(p + 2, a.seg);
 }
@@ -448,33 +485,48 @@ VectorHook::~VectorHook() {
 }
 
 namespace dev {
+bool segment_mapped(uint16_t seg) { return dos().regions.count(seg) != 0; }
+
 uint32_t far_span(uint16_t seg, uint16_t off) {
     boot();
     auto& regions = dos().regions;
     auto it = regions.find(seg);
-    if (it == regions.end() || off >= it->second.size) return 0;
-    return it->second.size - off;
+    if (it != regions.end()) return off < it->second.size ? it->second.size - off : 0;
+    return std::min<uint32_t>(seg_bytes - off, memory::run(linear(seg, off)));
+}
+
+uint32_t far_room(uint16_t seg, uint16_t off) {
+    uint32_t span = far_span(seg, off);
+    if (segment_mapped(seg)) return span;
+    struct Rom {
+        uint32_t from, to;
+    };
+    constexpr Rom roms[] = {{0xC0000, 0xC8000}, {rom_linear, memory::size}};
+    uint32_t at = linear(seg, off) % memory::size;
+    for (const Rom& r : roms) {
+        if (at >= r.from && at < r.to) return 0;
+        if (at < r.from) span = std::min(span, r.from - at);
+    }
+    return span;
 }
 
 void dos_reset() {
     Dos& d = dos();
     dos_pending_scan = -1;
-    std::fill(d.low.begin(), d.low.end(), 0);
-    std::fill(d.rom.begin(), d.rom.end(), 0);
+    memory::reset();
     d.regions.clear();
-    d.regions[low_seg] = Region{d.low.data(), seg_bytes};
-    d.regions[rom_seg] = Region{d.rom.data(), seg_bytes};
-    // The BIOS data area at 0040:0000 is the same low memory.
-    d.regions[0x0040] = Region{d.low.data() + 0x400, seg_bytes - 0x400};
     d.code.clear();
     d.next_rom_off = 0x0100;
     d.next_window = 0;
-    d.unpopulated.clear();
+    d.made.fill(0);
+    rom_contents();
     irq::program_thread();   // the booting thread is the program's
     clock_reset();
     program_fns().fns.clear();
     tramps().used = 0;
     set_vector(0x21, install_code(dos_services, nullptr));
+    set_vector(0x11, install_code(equipment_list, nullptr));
+    set_vector(0x12, install_code(memory_size, nullptr));
     // The BIOS and DOS vectors a program may save and chain to hold a
     // handler that returns at once, so what getvect gives can be called.
     // The tables behind 1Dh-1Fh are data, and 33h and 67h stay empty unless
@@ -524,7 +576,6 @@ void* pc_getvect(int intno) {
     if (ProgramFn fn = fn_at(a)) return reinterpret_cast<void*>(fn);
     if (a.seg == rom_seg && dos().code.count(key(a)))
         if (ProgramFn t = trampoline_for(a)) return reinterpret_cast<void*>(t);
-    populate(a.seg);
     return pc_mk_fp(a.seg, a.off);
 }
 
@@ -549,12 +600,11 @@ void pc_setvect(int intno, void* handler) {
         }
     // Memory the PC knows is an address; anything else that is code is the
     // program's own handler; other memory gets a segment lent for it.
-    auto* b = static_cast<const uint8_t*>(handler);
-    for (auto& [seg, r] : dos().regions)
-        if (!r.window && holds(r, b)) {
-            set_vector(n, FarAddr{seg, uint16_t(b - r.base)});
-            return;
-        }
+    FarAddr known;
+    if (known_address(handler, known)) {
+        set_vector(n, known);
+        return;
+    }
     if (executable(handler)) {
         set_vector(n, address_of_fn(reinterpret_cast<ProgramFn>(handler)));
         return;
@@ -581,21 +631,32 @@ void* pc_mk_fp(uint16_t seg, uint16_t off) {
     if (seg == 0xB800 || seg == 0xA000) bios::used_screen();
     auto& regions = dos().regions;
     auto it = regions.find(seg);
-    if (it == regions.end() || off >= it->second.size) return nullptr;
-    return it->second.base + off;
+    if (it != regions.end()) return off < it->second.size ? it->second.base + off : nullptr;
+    // Any other segment is the PC's memory at segment x 16 + offset, through
+    // its flat window when it has one, so that the two are the same pointer.
+    // The data area, video memory and the ROM have forms of their own that
+    // FP_SEG gives back; other segments are remembered for it.
+    bool named = seg == bda_seg || seg == 0xA000 || seg == 0xB000 || seg == 0xB800 || seg == rom_seg;
+    if (named && memory::window_at(seg)) return reinterpret_cast<uint8_t*>(uintptr_t(seg) << 16) + off;
+    Dos& d = dos();
+    if (!named && d.made[(d.made_next + d.made.size() - 1) % d.made.size()] != seg) {
+        d.made[d.made_next] = seg;
+        d.made_next = (d.made_next + 1) % d.made.size();
+    }
+    return memory::at(linear(seg, off));
 }
 
+// A window may be lent here, which allocates: the timer's signal waits.
 uint16_t pc_fp_seg(const void* p) {
     boot();
-    return p ? segment_of(p) : 0;
+    Call in;
+    return p ? address_of(p).seg : 0;
 }
 
 uint16_t pc_fp_off(const void* p) {
     boot();
-    if (!p) return 0;
-    auto it = dos().regions.find(segment_of(p));
-    if (it == dos().regions.end() || !holds(it->second, static_cast<const uint8_t*>(p))) return 0;
-    return uint16_t(static_cast<const uint8_t*>(p) - it->second.base);
+    Call in;
+    return p ? address_of(p).off : 0;
 }
 
 }  // extern "C"

@@ -89,7 +89,7 @@ void put_word(uint8_t* p, uint16_t v) {
 
 // A segment of our own: the one we want if it is free, else any.
 uint16_t claim_segment(uint16_t wanted, void* base, uint32_t size) {
-    if (pc_mk_fp(wanted, 0) == nullptr) return map_segment(wanted, base, size);
+    if (!dev::segment_mapped(wanted)) return map_segment(wanted, base, size);
     return map_segment(0, base, size);
 }
 

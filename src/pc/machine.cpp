@@ -119,6 +119,7 @@ void reset() {
     const Settings& s = machine().settings;
     dev::dos_reset();
     video::reset();
+    bios::sync_mode();   // the data area's view of the screen
     dev::graphics_reset();
     dev::keyboard_reset();
     dev::input_reset();

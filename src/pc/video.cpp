@@ -15,6 +15,7 @@
 #include "devices.h"
 #include "font.h"
 #include "font16.h"
+#include "memory.h"
 
 namespace pc::video {
 namespace {
@@ -184,7 +185,7 @@ struct Video {
     bool chunky = false;        // 256 colours, a byte a pixel at A000:0000
     std::array<std::vector<uint8_t>, max_pages> pages;
     int active = 0, visual = 0;
-    std::array<uint8_t, text_bytes> text{};
+    uint8_t* text = memory::at(uint32_t(text_segment) << 4);   // B800:0000
     TextCursor cursor{true, 0, 0, 14, 15};
     uint8_t regs[16] = {};
     uint8_t dacs[256][3] = {};
@@ -213,24 +214,10 @@ int trows() { return vid().text_height / vid().cell_height; }
 int tcw() { return 640 / vid().cols; }
 int tch() { return vid().cell_height; }
 
-// Mode 13h's 64 KB, where a program's pointers reach it: A000:0000 for
-// MK_FP, and, where the address space allows it, the flat address
-// 0xA0000000 too, which is what `(char far *)0xA0000000L` becomes here.
+// Mode 13h's 64 KB, the PC's memory at A000:0000 (and 0xA0000000).
 constexpr uint16_t chunky_segment = 0xA000;
 constexpr std::size_t chunky_bytes = 0x10000;
-uint8_t* chunky_memory() {
-    static uint8_t* mem = [] {
-        void* want = reinterpret_cast<void*>(uintptr_t(chunky_segment) << 16);
-        void* p = mmap(want, chunky_bytes, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
-        if (p == MAP_FAILED || p != want) {
-            if (p != MAP_FAILED) munmap(p, chunky_bytes);
-            p = mmap(nullptr, chunky_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        }
-        return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
-    }();
-    return mem;
-}
+uint8_t* chunky_memory() { return memory::at(uint32_t(chunky_segment) << 4); }
 
 // Shared with the hosts; everything in it is guarded by `lock`.
 struct Shared {
@@ -478,7 +465,7 @@ void touch(int n, int x0, int y0, int x1, int y1) {
     v.dirty.add(r);
 }
 
-uint8_t* text_cells() { return vid().text.data(); }
+uint8_t* text_cells() { return vid().text; }
 TextCursor text_cursor() { return vid().cursor; }
 void set_text_cursor(const TextCursor& c) { vid().cursor = c; }
 
@@ -674,7 +661,7 @@ void reset() {
     v.wanted = false;
     set_mode(Kind::text);
     // The text screen is memory a program may write through a far pointer.
-    map_segment(text_segment, v.text.data(), text_bytes);
+    map_segment(text_segment, v.text, text_bytes);
     std::lock_guard<std::mutex> hold(shared().lock);
     shared().frame = Frame{};
     shared().dirty.clear();

@@ -1,5 +1,6 @@
-// I/O ports: the keyboard controller's 60h, the system port 61h and the
-// timer's channel 2 behind the speaker (42h, 43h), the interrupt
+// I/O ports: the keyboard controller's 60h, the system port 61h, the
+// timer's channel 0 behind interrupt 08h (40h) and channel 2 behind the
+// speaker (42h), both programmed through 43h, the interrupt
 // controller's 20h, the VGA's status 3DAh and DAC 3C7h-3C9h. Any other port
 // reads FFh and ignores writes, as an empty bus does.
 #include <time.h>
@@ -21,7 +22,20 @@ void speaker_update(bool gate, bool data, uint16_t divisor);
 
 namespace {
 
+// Channel 0 as the BIOS leaves it: mode 3, low then high byte, 65536.
+struct Channel0 {
+    uint8_t access = 3;          // 1 low byte, 2 high byte, 3 low then high
+    uint8_t mode = 3;
+    uint32_t divisor = 65536;
+    bool write_low = true, read_low = true;
+    uint8_t written_low = 0;
+    bool latched = false;
+    uint16_t latch = 0;
+    uint64_t since = 0;          // ns: when it was loaded, where counting starts
+};
+
 struct Ports {
+    Channel0 ch0;
     uint8_t port61 = 0;
     uint16_t divisor = 0;         // channel 2; 0 counts as 65536
     bool low_next = true;         // lobyte/hibyte access order
@@ -101,9 +115,81 @@ uint8_t input_status() {
     return v;
 }
 
+// What channel 0 holds now: it counts down at 1193182 Hz from its divisor
+// to 1, again and again (mode 3 by twos, twice a period).
+uint16_t count0(const Channel0& c) {
+    uint64_t counts = (dev::now_ns() - c.since) * 1193182ull / 1000000000ull;
+    uint64_t d = c.divisor;
+    uint64_t left = c.mode == 3 ? d - (2 * (counts % ((d + 1) / 2))) % d : d - counts % d;
+    return uint16_t(left);   // 65536 reads as 0, as on the chip
+}
+
+void load0(Channel0& c, uint32_t value) {
+    c.divisor = value ? value : 65536;
+    c.since = dev::now_ns();
+    // Modes 2 and 3 are the periodic ones that pace interrupt 08h.
+    if (c.mode == 2 || c.mode == 3) irq::set_divisor(c.divisor);
+}
+
+void control(Ports& p, uint8_t v) {
+    Channel0& c = p.ch0;
+    uint8_t channel = v >> 6, access = (v >> 4) & 3;
+    if (channel == 3) {   // read-back: bit 5 clear latches the counts named in bits 1-3
+        if (!(v & 0x20) && (v & 0x02) && !c.latched) {
+            c.latched = true;
+            c.latch = count0(c);
+            c.read_low = true;
+        }
+        return;
+    }
+    if (channel == 2 && access != 0) p.low_next = true;   // the next two writes to 42h load it
+    if (channel != 0) return;
+    if (access == 0) {    // latch the count for the next reads of 40h
+        if (!c.latched) {
+            c.latched = true;
+            c.latch = count0(c);
+            c.read_low = true;
+        }
+        return;
+    }
+    c.access = access;
+    c.mode = uint8_t((v >> 1) & 7);
+    if (c.mode > 5) c.mode = uint8_t(c.mode - 4);   // 6 and 7 are 2 and 3
+    c.write_low = c.read_low = true;
+    c.latched = false;
+}
+
+uint8_t read0(Channel0& c) {
+    uint16_t v = c.latched ? c.latch : count0(c);
+    uint8_t b;
+    if (c.access == 1) b = uint8_t(v);
+    else if (c.access == 2) b = uint8_t(v >> 8);
+    else {
+        b = c.read_low ? uint8_t(v) : uint8_t(v >> 8);
+        c.read_low = !c.read_low;
+        if (c.read_low) c.latched = false;   // both bytes read: the latch lets go
+        return b;
+    }
+    c.latched = false;
+    return b;
+}
+
+void write0(Channel0& c, uint8_t v) {
+    switch (c.access) {
+    case 1: load0(c, v); break;
+    case 2: load0(c, uint32_t(v) << 8); break;
+    default:
+        if (c.write_low) c.written_low = v;
+        else load0(c, uint32_t(v) << 8 | c.written_low);
+        c.write_low = !c.write_low;
+        break;
+    }
+}
+
 uint8_t read_port(uint16_t port) {
     Ports& p = ports();
     switch (port) {
+    case 0x40: return read0(p.ch0);
     case 0x60: return uint8_t(bios::port60());
     case 0x61: {
         // Bit 4 toggles with memory refresh every 15 us; bit 5 is channel 2's output.
@@ -146,10 +232,8 @@ void write_port(uint16_t port, uint8_t v) {
         p.port61 = v;
         bios::speaker_update(v & 1, v & 2, p.divisor);
         break;
-    case 0x43:
-        // Channel 2, lobyte then hibyte: the next two writes to 42h load it.
-        if ((v >> 6) == 2) p.low_next = true;
-        break;
+    case 0x43: control(p, v); break;
+    case 0x40: write0(p.ch0, v); break;
     case 0x42:
         if (p.low_next) {
             p.latch_low = v;
@@ -189,6 +273,7 @@ void display_refresh(int hz) { refresh_hz.store(hz > 0 && hz <= 1000 ? hz : 0, s
 namespace dev {
 void ports_reset() {
     ports() = Ports{};
+    ports().ch0.since = now_ns();
 }
 }  // namespace dev
 

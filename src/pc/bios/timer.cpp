@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "devices.h"
+#include "memory.h"
 #include "pc/bios.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
@@ -19,7 +20,8 @@ namespace {
 
 constexpr uint32_t ticks_per_day = 0x1800B0;
 
-uint8_t* bda(uint16_t off) { return static_cast<uint8_t*>(pc_mk_fp(0x0040, off)); }
+// Straight to memory: this runs from the timer's signal too.
+uint8_t* bda(uint16_t off) { return memory::at(0x400u + off); }
 
 uint32_t read_ticks() {
     uint8_t* p = bda(0x6C);

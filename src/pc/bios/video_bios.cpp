@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "devices.h"
+#include "memory.h"
 #include "font.h"
 #include "font16.h"
 #include "pc/machine.h"
@@ -38,6 +39,65 @@ const uint8_t* glyph(uint8_t ch, int fh) {
 }
 
 bool text() { return video::kind() == video::Kind::text; }
+
+uint8_t mode_number();
+
+// The video BIOS's ROM at C000h: its signature, then the fonts int 10h
+// AX=1130h points to. The 8 x 8 font's upper half is also what 1Fh points to.
+constexpr uint16_t video_rom_seg = 0xC000;
+constexpr uint16_t font8_off = 0x1000, font8_upper_off = 0x1400;
+constexpr uint16_t font14_off = 0x1800, font16_off = 0x2600;
+
+void video_rom() {
+    uint8_t* rom = memory::at(uint32_t(video_rom_seg) << 4);
+    rom[0] = 0x55;
+    rom[1] = 0xAA;
+    rom[2] = 0x40;   // 32 KB, in 512-byte blocks
+    std::memcpy(rom + font8_off, font8x8, sizeof font8x8);
+    std::memcpy(rom + font14_off, font8x14, sizeof font8x14);
+    std::memcpy(rom + font16_off, font8x16, sizeof font8x16);
+    set_vector(0x1F, FarAddr{video_rom_seg, font8_upper_off});
+    set_vector(0x43, FarAddr{video_rom_seg, font8_off});
+}
+
+// AX=1130h: ES:BP to the font BH names; CX the height of the font on screen
+// and DL its last row, whatever font was asked for.
+void font_information(REGS& r, SREGS& s) {
+    FarAddr a;
+    switch (r.h.bh) {
+    case 0x00: a = vector(0x1F); break;
+    case 0x01: a = vector(0x43); break;
+    case 0x02: case 0x05: a = FarAddr{video_rom_seg, font14_off}; break;
+    case 0x03: a = FarAddr{video_rom_seg, font8_off}; break;
+    case 0x04: a = FarAddr{video_rom_seg, font8_upper_off}; break;
+    case 0x06: case 0x07: a = FarAddr{video_rom_seg, font16_off}; break;
+    default: return;
+    }
+    s.es = a.seg;
+    dev::bp_register = a.off;
+    r.x.cx = uint16_t(font_h());
+    r.h.dl = uint8_t(bios::rows() - 1);
+}
+
+// What the data area says of the screen, for programs that read it there.
+void data_area() {
+    uint8_t* d = memory::at(0x400);
+    auto word = [&](int off, int v) {
+        d[off] = uint8_t(v);
+        d[off + 1] = uint8_t(v >> 8);
+    };
+    int col = 0, row = 0;
+    bios::cursor(col, row);
+    d[0x49] = mode_number();
+    word(0x4A, bios::cols());
+    word(0x4C, text() ? bios::cols() * bios::rows() * 2 : 0);
+    word(0x50, row << 8 | col);
+    video::TextCursor c = video::text_cursor();
+    word(0x60, c.start << 8 | c.end);
+    word(0x63, 0x3D4);
+    d[0x84] = uint8_t(bios::rows() - 1);
+    word(0x85, font_h());
+}
 
 uint8_t* cell(int col, int row) {
     return video::text_cells() + (std::size_t(row) * video::text_columns() + col) * 2;
@@ -89,7 +149,7 @@ void set_mode(uint8_t mode) {
 void dac_block(REGS& r, const SREGS& s, bool set) {
     auto* p = static_cast<uint8_t*>(MK_FP(s.es, r.x.dx));
     if (!p) return;
-    uint32_t fits = dev::far_span(s.es, r.x.dx) / 3;
+    uint32_t fits = (set ? dev::far_span(s.es, r.x.dx) : dev::far_room(s.es, r.x.dx)) / 3;
     uint32_t n = std::min<uint32_t>(r.x.cx, fits);
     for (uint32_t i = 0; i < n; ++i) {
         uint8_t* c = p + 3 * i;
@@ -166,6 +226,10 @@ void video_services(REGS& r, SREGS& s, void*) {
     case 0x0E: bios::teletype(r.h.al, r.h.bl, text()); break;
     case 0x11:   // the ROM fonts loaded for text: 8x14 (28 lines), 8x8 (50), 8x16 (25)
     {
+        if (r.h.al == 0x30) {
+            font_information(r, s);
+            break;
+        }
         int height = 0;
         switch (r.h.al) {
         case 0x01: case 0x11: height = 14; break;
@@ -197,6 +261,7 @@ void video_services(REGS& r, SREGS& s, void*) {
         break;
     default: break;
     }
+    data_area();
     video::maybe_publish();
 }
 
@@ -222,6 +287,7 @@ void sync_mode() {
         video::set_text_cursor(c);
         dev::conio_reset();
     }
+    data_area();
 }
 
 int cols() { return text() ? video::text_columns() : video::width() / 8; }
@@ -243,6 +309,8 @@ void set_cursor(int col, int row) {
     c.row = row;
     video::set_text_cursor(c);
     if (text()) video::text_invalidate_cell(col, row);
+    memory::at(0x450)[0] = uint8_t(col);
+    memory::at(0x450)[1] = uint8_t(row);
 }
 
 void put_cell(int col, int row, uint8_t ch, uint8_t attr) {
@@ -341,7 +409,11 @@ void teletype(uint8_t ch, uint8_t attr, bool keep_attr) {
 }  // namespace bios
 
 namespace dev {
-void video_bios_install() { set_vector(0x10, install_code(video_services, nullptr)); }
+void video_bios_install() {
+    set_vector(0x10, install_code(video_services, nullptr));
+    video_rom();
+    st().seen = false;   // the data area is filled at the next look
+}
 }  // namespace dev
 
 }  // namespace pc

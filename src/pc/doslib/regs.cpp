@@ -27,7 +27,9 @@ void geninterrupt(int intno) {
     SREGS s{p.es, p.cs, p.ss, p.ds};
     // int86x takes a 16-bit number; one outside 0-FFh must not wrap onto a vector.
     int16_t n = intno >= 0 && intno <= 0xFF ? int16_t(intno) : int16_t(-1);
+    pc::dev::bp_register = p.bp;
     int86x(n, &r, &r, &s);
+    p.bp = pc::dev::bp_register;
     p.ax = r.x.ax;
     p.bx = r.x.bx;
     p.cx = r.x.cx;
@@ -58,10 +60,12 @@ void kewo_segread(struct SREGS* seg) {
 }  // extern "C"
 
 namespace {
-// The bytes at seg:off when `n` of them lie inside one block, else null.
-uint8_t* place(unsigned seg, unsigned off, uint32_t n) {
-    if (seg > 0xFFFF || off > 0xFFFF || pc::dev::far_span(uint16_t(seg), uint16_t(off)) < n)
-        return nullptr;
+// The bytes at seg:off when `n` of them lie inside one block, else null;
+// for writing, none of them in a ROM.
+uint8_t* place(unsigned seg, unsigned off, uint32_t n, bool write = false) {
+    if (seg > 0xFFFF || off > 0xFFFF) return nullptr;
+    uint16_t s = uint16_t(seg), o = uint16_t(off);
+    if ((write ? pc::dev::far_room(s, o) : pc::dev::far_span(s, o)) < n) return nullptr;
     return static_cast<uint8_t*>(pc_mk_fp(uint16_t(seg), uint16_t(off)));
 }
 }  // namespace
@@ -79,20 +83,20 @@ char kewo_peekb(unsigned seg, unsigned off) {
 }
 
 void kewo_poke(unsigned seg, unsigned off, int value) {
-    if (uint8_t* p = place(seg, off, 2)) {
+    if (uint8_t* p = place(seg, off, 2, true)) {
         p[0] = uint8_t(value);
         p[1] = uint8_t(value >> 8);
     }
 }
 
 void kewo_pokeb(unsigned seg, unsigned off, char value) {
-    if (uint8_t* p = place(seg, off, 1)) p[0] = uint8_t(value);
+    if (uint8_t* p = place(seg, off, 1, true)) p[0] = uint8_t(value);
 }
 
 void movedata(unsigned srcseg, unsigned srcoff, unsigned destseg, unsigned destoff, size_t n) {
     if (srcseg > 0xFFFF || srcoff > 0xFFFF || destseg > 0xFFFF || destoff > 0xFFFF) return;
     size_t span = std::min<size_t>(pc::dev::far_span(uint16_t(srcseg), uint16_t(srcoff)),
-                                   pc::dev::far_span(uint16_t(destseg), uint16_t(destoff)));
+                                   pc::dev::far_room(uint16_t(destseg), uint16_t(destoff)));
     n = std::min(n, span);
     if (n == 0) return;
     std::memmove(pc_mk_fp(uint16_t(destseg), uint16_t(destoff)),

@@ -1,0 +1,34 @@
+// The PC's 1 MB of memory as its 20 address lines reach it: RAM, video
+// memory, the ROM. Reached by linear address (segment x 16 + offset) and,
+// where the address space has room, through the flat numbers old programs
+// write as far pointers (0xB8000000 for B800:0000 and the like), which are
+// the same pages.
+#pragma once
+
+#include <cstdint>
+
+namespace pc::memory {
+
+constexpr uint32_t size = 0x100000;      // what 20 address lines reach
+constexpr uint32_t upper = 0xA0000;      // video memory, then the ROMs
+
+// The byte at a linear address; past 1 MB wraps to 0 as on the PC.
+uint8_t* at(uint32_t linear);
+// How many bytes from `linear` are contiguous at at(linear): up to where
+// low memory meets video memory, or the 1 MB wrap.
+uint32_t run(uint32_t linear);
+
+// A host pointer into this memory, as segment:offset: the flat window it
+// lies in, else the segment that names the area (0000 the vectors, 0040 the
+// data area, B800 the colour text screen, else a 64 KB-aligned one).
+bool address_of(const void* p, uint16_t& seg, uint16_t& off);
+
+// Whether the flat window of `seg` (its first byte at seg << 16) is in
+// place: 0040, A000, B000, B800 and F000 are the same pages, F001-FFFF
+// copies of the ROM made when touched.
+bool window_at(uint16_t seg);
+
+// Power-on: all of it zero again, its pages given back.
+void reset();
+
+}  // namespace pc::memory
