@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 # that cmake --build starts under this one.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps demo-deps deb-deps build demo test deb bench sanitize tsan fuzz clean
+.PHONY: deps demo-deps deb-deps build user-config kewo-cc demo test deb bench sanitize tsan fuzz clean
 
 deps:
 	@scripts/install-deps test
@@ -23,8 +23,11 @@ build: deps
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # A user's: no tests; warnings stay warnings unless a developer's build set them.
-demo: demo-deps
+user-config: demo-deps
 	@cmake -S . -B $(BUILD) -DKEWO_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
+kewo-cc: user-config
+	@cmake --build $(BUILD) -j $(JOBS) --target kewo-cc
+demo: user-config
 	@cmake --build $(BUILD) -j $(JOBS) --target TEST kewo-cc
 	@cd $(BUILD) && ./TEST
 
