@@ -31,8 +31,10 @@ demo: user-config
 	@cmake --build $(BUILD) -j $(JOBS) --target TEST kewo-cc
 	@cd $(BUILD) && ./TEST
 
+# A test that could not run (Debian's mirror out of reach) says why, here.
 test: build
-	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	@cd $(BUILD) && { ctest --output-on-failure --no-tests=error -j $(JOBS); status=$$?; \
+	  grep -h '^SKIPPED:' Testing/Temporary/LastTest.log >&2 || true; exit $$status; }
 
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
@@ -40,7 +42,7 @@ sanitize: deps
 	@cmake --build build-sanitize -j $(JOBS)
 	@cd build-sanitize && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	  ctest --output-on-failure --no-tests=error -j $(JOBS) -E consumer_build
+	  ctest --output-on-failure --no-tests=error -j $(JOBS) -E '^(consumer_build|build_types_.*|debian_.*)$$'
 
 # The window's thread and the program's under ThreadSanitizer: the window
 # tests, the input queue and the published frame; a race ends the child and
@@ -69,10 +71,12 @@ bench: deps
 
 # The Debian package, build-deb/kewo_VERSION_amd64.deb: a release build
 # installed under /usr, its dependencies found by dpkg-shlibdeps.
+DEB_BUILD ?= build-deb
 deb: deb-deps
-	@cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=Release -DKEWO_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
-	@cmake --build build-deb -j $(JOBS)
-	@cd build-deb && cpack -G DEB >/dev/null && ls "$$PWD"/kewo_*.deb
+	@cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DKEWO_TESTS=OFF -DKEWO_MAN=ON \
+	  -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+	@cmake --build $(DEB_BUILD) -j $(JOBS)
+	@cd $(DEB_BUILD) && rm -f kewo_*.deb && cpack -G DEB >/dev/null && ls "$$PWD"/kewo_*.deb
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-tsan build-fuzz build-bench build-deb
