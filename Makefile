@@ -38,7 +38,7 @@ test: build
 
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
-	@cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKEWO_SANITIZE=ON -DKEWO_WERROR=ON >/dev/null
+	@cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKEWO_SANITIZE=ON -DKEWO_TESTS=ON -DKEWO_WERROR=ON >/dev/null
 	@cmake --build build-sanitize -j $(JOBS)
 	@cd build-sanitize && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
@@ -50,7 +50,7 @@ sanitize: deps
 # a publish) in the signal handler when the program is outside the PC, which
 # TSan's signal-safety check would report in every window test: off.
 tsan: deps
-	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKEWO_TSAN=ON -DKEWO_WERROR=ON >/dev/null
+	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DKEWO_TSAN=ON -DKEWO_TESTS=ON -DKEWO_WERROR=ON >/dev/null
 	@cmake --build build-tsan -j $(JOBS)
 	@cd build-tsan && TSAN_OPTIONS=halt_on_error=1:report_signal_unsafe=0:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
 	  ctest --output-on-failure --no-tests=error -j $(JOBS) -R '^(InWindow|Live|Fit|NoDisplay|Host|Input|Video)'
