@@ -14,6 +14,14 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null
 cmake -S "$src/examples/hello" -B "$work/pkg" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/pkg" -j 4 >/dev/null
 
+# A plain Makefile's way with an upper-case .C file: C, not C++ ("class" is a name).
+printf '#include <stdio.h>\n#include <stdlib.h>\nint main(void) { int class = 42; printf("%%d", max(class, 7)); return 0; }\n' > "$work/PLAIN.C"
+export PKG_CONFIG_PATH=$(dirname "$(find "$work/prefix" -name kewo.pc)")
+cc -c $(pkg-config --variable=dos_cflags_c kewo) "$work/PLAIN.C" -o "$work/plain.o"
+cc "$work/plain.o" $(pkg-config --cflags --libs kewo) -o "$work/plain"
+[ "$("$work/plain")" = 42 ] || { echo "PLAIN.C through dos_cflags_c printed '$("$work/plain")'" >&2; exit 1; }
+echo "PLAIN.C through pkg-config's dos_cflags_c: built and ran"
+
 printf 'click 70 105\n' > "$work/quit.script"
 for exe in "$work/sub/hello_c" "$work/pkg/hello_c"; do
   KEWO_VIDEO=headless KEWO_SCRIPT="$work/quit.script" "$exe"

@@ -101,7 +101,7 @@ TEST(GraphicsAdapter, AdapterSettingChoosesScreen) {
 }
 
 TEST(GraphicsAdapter, BadAdapterIsOneLineErrorAndStatus2) {
-    for (const char* value : {"cga", "VGA", ""}) {
+    for (const char* value : {"cga", "vga2", ""}) {
         kewotest::ChildResult r =
             kewotest::run_program(self_path(), {std::string("KEWO_ADAPTER=") + value, "KEWO_VIDEO=headless"});
         EXPECT_EQ(r.status, pc::exit_bad_setting) << "KEWO_ADAPTER='" << value << "'";
@@ -123,7 +123,7 @@ TEST(GraphicsAdapter, ParseSettingsReadsAdapter) {
         {nullptr, true, pc::Adapter::vga},
         {"vga", true, pc::Adapter::vga},
         {"ega", true, pc::Adapter::ega},
-        {"Ega", false, {}},
+        {"Ega", true, pc::Adapter::ega},
         {"ega ", false, {}},
         {"mono", false, {}},
     };

@@ -217,11 +217,12 @@ int main(int argc, char** argv) {
         fallback = glyph_at(fonts[0], it->second);
 
     std::vector<Glyph> font(256, Glyph(charsize, 0));
-    int fallbacks = 0;
+    // Expected for a few codes; marked in the output for the tests to count.
+    std::vector<bool> fell_back(256, false);
     for (size_t code = 1; code < 256; ++code) {
         if (!find(code, font[code])) {
             font[code] = fallback;
-            ++fallbacks;
+            fell_back[code] = true;
         }
     }
 
@@ -239,7 +240,8 @@ int main(int argc, char** argv) {
         std::fprintf(out, "    {");
         for (size_t r = 0; r < charsize; ++r)
             std::fprintf(out, "0x%02X%s", font[code][r], r + 1 < charsize ? ", " : "");
-        std::fprintf(out, "},  // %02zX U+%04X\n", code, unsigned(kCp437[code]));
+        std::fprintf(out, "},  // %02zX U+%04X%s\n", code, unsigned(kCp437[code]),
+                     fell_back[code] ? " fallback" : "");
     }
     std::fprintf(out, "};\n}  // namespace pc\n");
     const bool ok = std::fflush(out) == 0 && !std::ferror(out);
@@ -251,6 +253,5 @@ int main(int argc, char** argv) {
         std::remove(tmp_path.c_str());
         return fail("cannot rename " + tmp_path + " to " + out_path);
     }
-    std::fprintf(stderr, "kewo_fontgen: %d of 255 codes used the fallback glyph\n", fallbacks);
     return 0;
 }

@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "../host/idle.h"
 #include "devices.h"
@@ -39,10 +42,11 @@ extern "C" void on_end_signal(int sig) {
     std::signal(sig, SIG_DFL);
 }
 
+// Words are taken without regard to case: `VGA` is `vga`.
 std::string pick(const char* name, const char* value, std::initializer_list<const char*> allowed,
                  std::string& out) {
     for (const char* a : allowed)
-        if (std::strcmp(value, a) == 0) {
+        if (strcasecmp(value, a) == 0) {
             out = a;
             return {};
         }
@@ -59,6 +63,21 @@ std::string number(const char* name, const char* value, long lo, long hi, long& 
         return std::string(name) + ": '" + value + "' is not a whole number from " +
                std::to_string(lo) + " to " + std::to_string(hi);
     out = v;
+    return {};
+}
+
+// The recording is written at exit, into a new file beside it: a directory
+// that cannot take one is better said now than after the program ran.
+std::string audio_path(const char* value) {
+    std::string path = value, dir = ".";
+    if (auto slash = path.rfind('/'); slash != std::string::npos) dir = slash ? path.substr(0, slash) : "/";
+    struct stat st {};
+    const char* why = nullptr;
+    if (stat(dir.c_str(), &st) != 0) why = std::strerror(errno);
+    else if (!S_ISDIR(st.st_mode)) why = "not a directory";
+    else if (access(dir.c_str(), W_OK | X_OK) != 0) why = std::strerror(errno);
+    else if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return "KEWO_AUDIO: '" + path + "' is a directory";
+    if (why) return "KEWO_AUDIO: cannot write '" + path + "' in '" + dir + "': " + why;
     return {};
 }
 
@@ -92,6 +111,9 @@ std::string parse_settings(Settings& s) {
         s.scale = static_cast<int>(n);
     }
     if (const char* v = std::getenv("KEWO_SCRIPT")) s.script = v;
+    if (const char* v = std::getenv("KEWO_AUDIO"); v && *v) {
+        if (!(err = audio_path(v)).empty()) return err;
+    }
     return {};
 }
 

@@ -130,7 +130,13 @@ void sweep_runs(const Ellipse& e, const Sweep& s, i64 y, i64 x0, i64 x1, Emit em
     cross(s.ax, s.ay);
     cross(s.bx, s.by);
     cuts[n++] = e.cx;
-    std::sort(cuts, cuts + n);
+    // Three at most, sorted by hand: gcc 12 misreads std::sort's inlined
+    // insertion step on so short an array as reading past its end.
+    auto order = [&](int a, int b) {
+        if (cuts[b] < cuts[a]) std::swap(cuts[a], cuts[b]);
+    };
+    if (n > 1) order(0, 1);
+    if (n > 2) order(1, 2), order(0, 1);
     i64 run = -1, x = x0;
     // The stretch from column a on is inside or not.
     auto take = [&](i64 a, bool inside) {

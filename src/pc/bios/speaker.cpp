@@ -3,8 +3,11 @@
 // and, with KEWO_AUDIO=FILE.wav, recorded and written as a WAV file at exit.
 #include <SDL.h>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <array>
 #include <atomic>
@@ -102,46 +105,42 @@ void open_audio() {
     if (s.device) SDL_PauseAudioDevice(s.device, 0);
 }
 
-void put16(std::FILE* f, uint16_t v) {
-    uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
-    std::fwrite(b, 1, 2, f);
-}
-void put32(std::FILE* f, uint32_t v) {
-    put16(f, uint16_t(v));
-    put16(f, uint16_t(v >> 16));
-}
+// Every write checked: a full disk shows in the first one that fails.
+struct Out {
+    std::FILE* f;
+    bool ok = true;
+    void bytes(const void* p, std::size_t n) { ok = ok && std::fwrite(p, 1, n, f) == n; }
+    void u16(uint16_t v) {
+        uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+        bytes(b, 2);
+    }
+    void u32(uint32_t v) {
+        u16(uint16_t(v));
+        u16(uint16_t(v >> 16));
+    }
+};
 
 // Everything played from the first use until now, silence where nothing did.
-void write_wav() {
+void write_samples(Out& o, uint32_t samples) {
     Speaker& s = spk();
-    if (!s.recording || !s.changes) return;
-    uint64_t end = now_ns();
-    uint64_t ns = end - s.start_ns;
-    if (ns > max_seconds * 1000000000ull) ns = max_seconds * 1000000000ull;
-    uint32_t samples = uint32_t(ns * rate / 1000000000ull);
-    std::FILE* f = std::fopen(s.path.c_str(), "wb");
-    if (!f) {
-        std::fprintf(stderr, "KEWO_AUDIO: cannot write '%s'\n", s.path.c_str());
-        return;
-    }
-    std::fwrite("RIFF", 1, 4, f);
-    put32(f, 36 + samples * 2);
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    put32(f, 16);
-    put16(f, 1);          // PCM
-    put16(f, 1);          // mono
-    put32(f, rate);
-    put32(f, rate * 2);
-    put16(f, 2);
-    put16(f, 16);
-    std::fwrite("data", 1, 4, f);
-    put32(f, samples * 2);
+    o.bytes("RIFF", 4);
+    o.u32(36 + samples * 2);
+    o.bytes("WAVEfmt ", 8);
+    o.u32(16);
+    o.u16(1);          // PCM
+    o.u16(1);          // mono
+    o.u32(rate);
+    o.u32(rate * 2);
+    o.u16(2);
+    o.u16(16);
+    o.bytes("data", 4);
+    o.u32(samples * 2);
     std::size_t next = 0;
     uint32_t hz = 0;
     double phase = 0;
-    std::vector<int16_t> block;
-    block.reserve(4096);
-    for (uint32_t i = 0; i < samples; ++i) {
+    std::vector<uint8_t> block;
+    block.reserve(8192);
+    for (uint32_t i = 0; i < samples && o.ok; ++i) {
         uint64_t t = s.start_ns + uint64_t(i) * 1000000000ull / rate;
         while (next < s.count && (*s.changes)[next].ns <= t) hz = (*s.changes)[next++].hz;
         int16_t v = 0;
@@ -152,17 +151,68 @@ void write_wav() {
         } else {
             phase = 0;
         }
-        block.push_back(v);
-        if (block.size() == 4096 || i + 1 == samples) {
-            for (int16_t x : block) put16(f, uint16_t(x));
+        block.push_back(uint8_t(uint16_t(v)));
+        block.push_back(uint8_t(uint16_t(v) >> 8));
+        if (block.size() == 8192 || i + 1 == samples) {
+            o.bytes(block.data(), block.size());
             block.clear();
         }
     }
-    if (std::fclose(f) != 0) std::fprintf(stderr, "KEWO_AUDIO: cannot write '%s'\n", s.path.c_str());
-    s.recording = false;
 }
 
-extern "C" void write_wav_at_exit() { write_wav(); }
+// A regular file (or a new one) is written under a temporary name beside it
+// and renamed when whole, so a failed write leaves an earlier recording as
+// it was; a device or a pipe (/dev/stdout) is written in place. Returns
+// false, having said why in one line, when the recording could not be kept.
+bool write_wav() {
+    Speaker& s = spk();
+    if (!s.recording || !s.changes) return true;
+    s.recording = false;
+    uint64_t ns = now_ns() - s.start_ns;
+    if (ns > max_seconds * 1000000000ull) ns = max_seconds * 1000000000ull;
+    const uint32_t samples = uint32_t(ns * rate / 1000000000ull);
+    struct stat st {};
+    const bool in_place = stat(s.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    std::string tmp;
+    std::FILE* f = nullptr;
+    if (in_place) {
+        f = std::fopen(s.path.c_str(), "wb");
+    } else {
+        tmp = s.path + ".XXXXXX";
+        int fd = mkstemp(tmp.data());
+        if (fd >= 0) {
+            mode_t mask = umask(0);
+            umask(mask);
+            fchmod(fd, 0666 & ~mask);   // as fopen would have made it
+            f = fdopen(fd, "wb");
+            if (!f) close(fd);
+        } else {
+            tmp.clear();
+        }
+    }
+    int err = f ? 0 : errno;
+    if (f) {
+        Out o{f};
+        errno = 0;
+        write_samples(o, samples);
+        if (!o.ok || std::fflush(f) != 0) err = errno ? errno : EIO;
+        errno = 0;
+        if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
+        if (!err && !in_place && std::rename(tmp.c_str(), s.path.c_str()) != 0) err = errno;
+        if (!err) return true;
+    }
+    if (!tmp.empty()) unlink(tmp.c_str());
+    std::fprintf(stderr, "KEWO_AUDIO: cannot write '%s': %s\n", s.path.c_str(), std::strerror(err));
+    return false;
+}
+
+// A recording that could not be written ends the program with status 1,
+// whatever it returned: nothing after this handler may run exit's course.
+extern "C" void write_wav_at_exit() {
+    if (write_wav()) return;
+    std::fflush(nullptr);
+    _exit(1);
+}
 
 void start_recording() {
     Speaker& s = spk();
@@ -195,7 +245,7 @@ void speaker_update(bool gate, bool data, uint16_t divisor) {
 
 void speaker_reset() {
     Speaker& s = spk();
-    write_wav();
+    (void)write_wav();   // its failure is said; a reset is not an exit
     s.hz.store(0);
 }
 }  // namespace bios
