@@ -15,11 +15,16 @@ foreach(w implicit-int implicit-function-declaration int-conversion incompatible
     list(APPEND KEWO_DOS_C_FLAGS -Wno-error=${w})
   endif()
 endforeach()
+# gnu89 alone says nothing of a call before any declaration: the warning
+# shows where the program's own prototype or a header is missing.
+list(APPEND KEWO_DOS_C_FLAGS -Wimplicit-function-declaration)
 check_c_compiler_flag(-fpermissive KEWO_C_HAS_PERMISSIVE)
 if(KEWO_C_HAS_PERMISSIVE)
   list(APPEND KEWO_DOS_C_FLAGS -fpermissive)
 endif()
-set(KEWO_DOS_CXX_FLAGS -fpermissive)
+# C++ as the old compilers took it: narrowing in braces and string
+# literals as char * are no errors.
+set(KEWO_DOS_CXX_FLAGS -fpermissive -Wno-narrowing -Wno-write-strings)
 # Strings keep their code-page-437 bytes: read as CP437, written back as CP437.
 set(charset -finput-charset=CP437 -fexec-charset=CP437)
 check_c_compiler_flag("${charset}" KEWO_C_HAS_CP437)
