@@ -509,6 +509,10 @@ private:
             if (it != header_of().end() && !names_.defined.count(n)) headers.insert(it->second);
         }
         for (const auto& h : headers) r += "#include <" + h + ">\n";
+        // Known by name, so that the one line about them comes from the link.
+        for (const auto& n : names_.called)
+            if (not_emulated(n) && !names_.defined.count(n))
+                r += cxx_ ? "extern \"C\" int " + n + "(...);\n" : "extern int " + n + "();\n";
         if (names_.void_main) r += "#define main kewo_void_main\n";
         return r;
     }
@@ -714,15 +718,25 @@ std::string model_name(const std::string& m) {
 void report_link(const std::string& err, const std::map<std::string, std::pair<std::string, int>>& calls,
                  const std::map<std::string, std::string>& object_of) {
     std::istringstream in(err);
-    std::string line, out;
+    std::string line;
     std::set<std::string> told;
-    bool any_told = false;
+    std::vector<std::string> kept;
+    std::string context;   // the last "in function" line, shown before what it introduces
+    bool other_errors = false;
+    auto sources = [&](std::string l) {
+        for (const auto& [source, obj] : object_of)
+            for (std::size_t k; !obj.empty() && (k = l.find(obj)) != std::string::npos;) l.replace(k, obj.size(), source);
+        return l;
+    };
     while (std::getline(in, line)) {
+        if (line.find(": in function ") != std::string::npos) {
+            context = sources(line);
+            continue;
+        }
         std::size_t at = line.find("undefined reference to ");
         if (at != std::string::npos) {
             std::size_t b = at + 23;
-            // `name' or a quote of the locale's around it
-            while (b < line.size() && !ident_start(line[b])) ++b;
+            while (b < line.size() && !ident_start(line[b])) ++b;   // past `, ' or a locale's quote
             std::size_t e = b;
             while (e < line.size() && ident_char(line[e])) ++e;
             std::string name = line.substr(b, e - b);
@@ -733,38 +747,19 @@ void report_link(const std::string& err, const std::map<std::string, std::pair<s
                                                          : c->second.first + ":" + std::to_string(c->second.second);
                     std::cerr << where << ": " << name << ": not part of the DOS library here\n";
                 }
-                any_told = true;
                 continue;
             }
         }
-        if (line.find("ld returned") != std::string::npos && any_told && out.empty()) continue;
-        if (line.find(": in function ") != std::string::npos) {
-            // Kept only when a message about another name follows.
-            out += line + "\n";
+        if (line.find("ld returned") != std::string::npos) {
+            if (other_errors || told.empty()) kept.push_back(line);
             continue;
         }
-        for (const auto& [source, obj] : object_of)
-            for (std::size_t k; !obj.empty() && (k = line.find(obj)) != std::string::npos;) line.replace(k, obj.size(), source);
-        out += line + "\n";
+        other_errors = true;
+        if (!context.empty()) kept.push_back(context);
+        context.clear();
+        kept.push_back(sources(line));
     }
-    // "in function" lines alone say nothing.
-    std::istringstream kept(out);
-    std::string prev;
-    bool pending = false;
-    while (std::getline(kept, line)) {
-        if (line.find(": in function ") != std::string::npos) {
-            prev = line;
-            pending = true;
-            continue;
-        }
-        if (pending) {
-            for (const auto& [source, obj] : object_of)
-                for (std::size_t k; !obj.empty() && (k = prev.find(obj)) != std::string::npos;) prev.replace(k, obj.size(), source);
-            std::cerr << prev << "\n";
-            pending = false;
-        }
-        std::cerr << line << "\n";
-    }
+    for (const auto& l : kept) std::cerr << l << "\n";
 }
 
 int driver(const Args& args) {
