@@ -120,6 +120,10 @@ cc)
   status=0; "$work/exit5" || status=$?
   [ "$status" -eq 5 ] || fail "exit(5) in a void main ended with $status"
 
+  # MK_FP in a file-scope initialiser of C.
+  "$cc" "$fixtures/FARPTR.C" -o "$work/farptr" 2> "$work/err.txt" || { cat "$work/err.txt"; fail "FARPTR.C did not build"; }
+  [ "$(KEWO_VIDEO=headless "$work/farptr")" = "1 65 3" ] || fail "FARPTR printed '$(KEWO_VIDEO=headless "$work/farptr")'"
+
   # C++ of its time: the old stream headers, void main.
   "$cc" "$fixtures/OLDIO.CPP" -o "$work/oldio" 2> "$work/err.txt" || { cat "$work/err.txt"; fail "OLDIO.CPP did not build"; }
   check_oldio "$work/oldio"

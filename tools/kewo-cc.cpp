@@ -333,10 +333,19 @@ std::string unnest_comments(const std::string& t) {
     return r;
 }
 
-void scan_names(const std::string& text, const std::string& shown, Names& out) {
+// A file-scope variable that C cannot initialise with a call (MK_FP):
+// bytes [from, to) of the source become `replacement`.
+struct Rewrite {
+    std::size_t from, to;
+    std::string replacement;
+};
+
+void scan_names(const std::string& text, const std::string& shown, Names& out,
+                std::vector<Rewrite>* late_inits = nullptr) {
     struct Tok {
         std::string s;
         int line;
+        std::size_t pos = 0;
     };
     std::vector<Tok> toks;
     int line = 1;
@@ -387,33 +396,62 @@ void scan_names(const std::string& text, const std::string& shown, Names& out) {
             std::size_t e = i + 1;
             while (e < text.size() && text[e] != c && text[e] != '\n') e += text[e] == '\\' ? 2 : 1;
             i = std::min(text.size(), e + 1);
-            toks.push_back({"\"", line});
+            toks.push_back({"\"", line, i});
             continue;
         }
         if (ident_start(c)) {
             std::size_t e = i;
             while (e < text.size() && ident_char(text[e])) ++e;
-            toks.push_back({text.substr(i, e - i), line});
+            toks.push_back({text.substr(i, e - i), line, i});
             i = e;
             continue;
         }
         if (c == ':' && n == ':') {
-            toks.push_back({"::", line});
+            toks.push_back({"::", line, i});
             i += 2;
             continue;
         }
         if (c == '-' && n == '>') {
-            toks.push_back({"->", line});
+            toks.push_back({"->", line, i});
             i += 2;
             continue;
         }
-        toks.push_back({std::string(1, c), line});
+        toks.push_back({std::string(1, c), line, i});
         ++i;
     }
 
     int depth = 0;
+    std::size_t statement = 0;   // the first token of the file-scope statement
     for (std::size_t i = 0; i < toks.size(); ++i) {
         const std::string& s = toks[i].s;
+        if (depth == 0 && (s == ";" || s == "}")) statement = i + 1;
+        if (late_inits && depth == 0 && s == "=" && i > statement && ident_start(toks[i - 1].s[0]) &&
+            toks[statement].s != "typedef" && toks[statement].s != "extern") {
+            // NAME = EXPR ; with MK_FP in EXPR, no braces and no other declarator.
+            std::size_t j = i + 1;
+            int paren = 0;
+            bool far_ptr = false, simple = true;
+            for (; j < toks.size(); ++j) {
+                const std::string& t = toks[j].s;
+                if (t == "(") ++paren;
+                else if (t == ")") --paren;
+                else if (t == "{" || t == "}" || (t == "," && paren == 0)) simple = false;
+                else if (t == ";" && paren == 0) break;
+                far_ptr = far_ptr || t == "MK_FP";
+                if (!simple) break;
+            }
+            if (far_ptr && simple && j < toks.size()) {
+                const std::string& name = toks[i - 1].s;
+                std::string expr = text.substr(toks[i].pos + 1, toks[j].pos - toks[i].pos - 1);
+                std::replace(expr.begin(), expr.end(), '\n', ' ');   // the lines stay where they were
+                late_inits->push_back({toks[i].pos, toks[j].pos + 1,
+                                       "; static void __attribute__((constructor)) kewo_init_" + name +
+                                           "(void) { " + name + " =" + expr + "; }" +
+                                           std::string(std::size_t(std::count(text.begin() + long(toks[i].pos),
+                                                                              text.begin() + long(toks[j].pos), '\n')),
+                                                       '\n')});
+            }
+        }
         if (s == "{") ++depth;
         else if (s == "}") depth = std::max(0, depth - 1);
         if (!ident_start(s[0]) || i + 1 >= toks.size() || toks[i + 1].s != "(") continue;
@@ -472,7 +510,12 @@ public:
         if (!text.empty() && text.back() != '\n') text += '\n';
         if (nested_) text = unnest_comments(text);
         bool top = depth_++ == 0;
-        scan_names(text, shown, names_);
+        // C takes no call in a file-scope initialiser: such a variable gets
+        // its value before main, as the old compilers' far pointers had it.
+        std::vector<Rewrite> late;
+        scan_names(text, shown, names_, cxx_ ? nullptr : &late);
+        for (auto it = late.rbegin(); it != late.rend(); ++it)
+            text.replace(it->from, it->to - it->from, it->replacement);
 
         std::string result = "#line 1 \"" + escape(shown) + "\"\n";
         fs::path here = file.parent_path();
