@@ -341,7 +341,7 @@ struct Rewrite {
 };
 
 void scan_names(const std::string& text, const std::string& shown, Names& out,
-                std::vector<Rewrite>* late_inits = nullptr) {
+                std::vector<Rewrite>* late_inits = nullptr, std::vector<Rewrite>* for_scope = nullptr) {
     struct Tok {
         std::string s;
         int line;
@@ -418,6 +418,71 @@ void scan_names(const std::string& text, const std::string& shown, Names& out,
         }
         toks.push_back({std::string(1, c), line, i});
         ++i;
+    }
+
+    // C++ before the standard: a variable declared in a for statement is
+    // seen after the loop, to the end of the enclosing block. Where the
+    // program uses it there, the declaration moves before the loop:
+    // "for (int i = 0; ..." becomes "int i = 0; for (; ...", on its line.
+    if (for_scope) {
+        auto match = [&](std::size_t open, const char* o, const char* c) {
+            int d = 0;
+            for (std::size_t k = open; k < toks.size(); ++k) {
+                if (toks[k].s == o) ++d;
+                else if (toks[k].s == c && --d == 0) return k;
+            }
+            return toks.size();
+        };
+        for (std::size_t i = 1; i + 2 < toks.size(); ++i) {
+            const std::string& before = toks[i - 1].s;
+            if (toks[i].s != "for" || toks[i + 1].s != "(" || (before != ";" && before != "{" && before != "}"))
+                continue;
+            // The init: words, then NAME, then = or ;, at the parenthesis' own level.
+            std::size_t k = i + 2, idents = 0;
+            while (k < toks.size() && (ident_start(toks[k].s[0]) || toks[k].s == "*" || toks[k].s == "&" ||
+                                       toks[k].s == "::")) {
+                if (ident_start(toks[k].s[0])) ++idents;
+                ++k;
+            }
+            if (idents < 2 || k >= toks.size() || (toks[k].s != "=" && toks[k].s != ";") ||
+                !ident_start(toks[k - 1].s[0]))
+                continue;
+            const std::string name = toks[k - 1].s;
+            std::size_t semi = k;
+            for (int paren = 0; semi < toks.size(); ++semi) {
+                if (toks[semi].s == "(" || toks[semi].s == "{") ++paren;
+                else if (toks[semi].s == ")" || toks[semi].s == "}") --paren;
+                else if (paren == 0 && (toks[semi].s == ";" || toks[semi].s == ",")) break;
+            }
+            if (semi >= toks.size() || toks[semi].s != ";") continue;
+            std::size_t close = match(i + 1, "(", ")");
+            if (close + 1 >= toks.size()) continue;
+            std::size_t end;   // the body's last token
+            if (toks[close + 1].s == "{") end = match(close + 1, "{", "}");
+            else {
+                // A statement without braces: to its first ; (enough to tell
+                // whether the name is used after it; moving it when only an
+                // else uses it does no harm).
+                end = close + 1;
+                for (int d = 0; end < toks.size(); ++end) {
+                    if (toks[end].s == "(" || toks[end].s == "{") ++d;
+                    else if (toks[end].s == ")" || toks[end].s == "}") --d;
+                    else if (d == 0 && toks[end].s == ";") break;
+                }
+            }
+            // Used after the loop, before its block ends?
+            bool used = false;
+            for (std::size_t u = end + 1, d = 0; u < toks.size() && !used; ++u) {
+                if (toks[u].s == "{") ++d;
+                else if (toks[u].s == "}" && d-- == 0) break;
+                used = toks[u].s == name && toks[u - 1].s != "." && toks[u - 1].s != "->";
+            }
+            if (!used) continue;
+            std::size_t from = toks[i].pos, init = toks[i + 2].pos, to = toks[semi].pos + 1;
+            std::string decl = text.substr(init, toks[semi].pos - init);
+            if (decl.find('\n') != std::string::npos) continue;
+            for_scope->push_back({from, to, decl + "; for (;"});
+        }
     }
 
     int depth = 0;
@@ -513,7 +578,8 @@ public:
         // C takes no call in a file-scope initialiser: such a variable gets
         // its value before main, as the old compilers' far pointers had it.
         std::vector<Rewrite> late;
-        scan_names(text, shown, names_, cxx_ ? nullptr : &late);
+        scan_names(text, shown, names_, cxx_ ? nullptr : &late, cxx_ ? &late : nullptr);
+        std::sort(late.begin(), late.end(), [](const Rewrite& a, const Rewrite& b) { return a.from < b.from; });
         for (auto it = late.rbegin(); it != late.rend(); ++it)
             text.replace(it->from, it->to - it->from, it->replacement);
 

@@ -1,10 +1,19 @@
 // C++ as its compilers of the time took it: the old stream headers, names
-// in the global namespace, void main.
+// in the global namespace, a for statement's variable seen after the loop,
+// void main.
 #include <iostream.h>
 #include <iomanip.h>
 #include <fstream.h>
 #include <strstrea.h>
 #include <string.h>
+
+int find(int *a, int n, int v)
+{
+    for (int i = 0; i < n; i++)
+        if (a[i] == v)
+            break;
+    return i;
+}
 
 void main()
 {
@@ -12,5 +21,8 @@ void main()
     ostrstream os(buf, sizeof buf);
     os << "old" << ends;
     char *name = "streams";
-    cout << setw(5) << 42 << " " << buf << " " << strlen(buf) << " " << name << endl;
+    int a[] = {4, 5, 6};
+    for (int j = 0; j < 2; j++) {}
+    for (int j = 0; j < 2; j++) {}
+    cout << setw(5) << 42 << " " << buf << " " << strlen(buf) << " " << name << " " << find(a, 3, 6) << endl;
 }
