@@ -9,6 +9,14 @@
 // old forms as warnings, .C as C, DOS headers first, the prelude read first)
 // and linked with the toolkit's libraries.
 //
+// Each copy also starts with what the source tells of itself: KEWO_OWN_name
+// for each name it defines (the DOS headers then leave that name to it), the
+// headers of the library functions it calls (so a call without its #include
+// still has its prototype), and for a void main a main of its own that ends
+// with status 0. The link wraps the program's file calls so they read DOS
+// paths, and a call the old library had and this one has not is told in one
+// line at the call instead of the linker's.
+//
 // Its configuration (compilers, flags, libraries) sits next to it in the
 // build tree (kewo-cc.conf) or under the install prefix (KEWO_CC_INSTALLED_CONF,
 // relative to the program); paths there starting with "@/" are relative to
@@ -757,7 +765,10 @@ void usage(std::ostream& o) {
          "linker (-l, -L, -Wl,...). Environment: KEWO_CC_EXTRA_FLAGS, words put before the\n"
          "DOS settings (which take precedence); KEWO_CC_VERBOSE=1 shows the commands run.\n"
          "Sources may have CR LF lines and a final Ctrl+Z; #include names are matched\n"
-         "without regard to case, with \\ read as /; strings keep their code-page-437 bytes.\n";
+         "without regard to case, with \\ read as /; strings keep their code-page-437 bytes.\n"
+         "A library function called without its header still has its prototype; a\n"
+         "program's own definition of a library name wins; void main ends with status 0;\n"
+         "the program's file names are DOS paths (drives of KEWO_DRIVES, C=. by default).\n";
 }
 
 std::string make_escape(const std::string& s) {
