@@ -33,6 +33,19 @@ if(KEWO_C_HAS_CP437)
   list(APPEND KEWO_DOS_CXX_FLAGS ${charset})
 endif()
 
+# A program's own definition of a library name wins, as the old linkers let
+# it: the PC's functions a DOS program may well define itself are weak in
+# the archive (most are weak in their sources already).
+set(KEWO_DOS_WEAK delay sound nosound sleep gettime getdate inportb outportb inport outport inp outp
+    bioskey biostime)
+string(REPLACE ";" "\n" weak_list "${KEWO_DOS_WEAK}")
+file(WRITE ${PROJECT_BINARY_DIR}/kewo-dos-weak.txt "${weak_list}\n")
+if(CMAKE_OBJCOPY)
+  add_custom_command(TARGET kewo_pc POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --weaken-symbols=${PROJECT_BINARY_DIR}/kewo-dos-weak.txt $<TARGET_FILE:kewo_pc>
+    VERBATIM)
+endif()
+
 set_property(GLOBAL PROPERTY KEWO_DOS_INCLUDE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/include/dos)
 set_property(GLOBAL PROPERTY KEWO_DOS_C_FLAGS ${KEWO_DOS_C_FLAGS})
 set_property(GLOBAL PROPERTY KEWO_DOS_CXX_FLAGS ${KEWO_DOS_CXX_FLAGS})

@@ -28,7 +28,7 @@ check_own() {   # PROGRAM built from OWNNAMES.C: its own names won, pointers who
   local out status=0
   out=$("$1") || status=$?
   [ "$status" -eq 0 ] || fail "$1 (a void main) ended with status $status"
-  [ "$out" = $'cursor 2000 max 70 getline 9 kr\nhigh 1 7 home 1 copied' ] || fail "$1 printed '$out'"
+  [ "$out" = $'cursor 2000 max 70 getline 9 kr delay 42\nhigh 1 7 home 1 copied' ] || fail "$1 printed '$out'"
   echo "$1: its own names, whole pointers and status 0"
 }
 

@@ -12,6 +12,11 @@ static void _setcursortype(int t)
     shape = t;
 }
 
+int delay(int ms)
+{
+    return ms * 2;
+}
+
 int max(int a, int b)
 {
     return a > b ? a * 10 : b * 10;
@@ -33,7 +38,7 @@ void main(void)
     char *big = malloc(64L * 1024 * 1024);
     char *copy = strdup("copied");
     _setcursortype(_NOCURSOR);
-    printf("cursor %x max %d getline %d %s\n", shape, max(3, 7), getline(line, 9), line);
+    printf("cursor %x max %d getline %d %s delay %d\n", shape, max(3, 7), getline(line, 9), line, delay(21));
     big[64L * 1024 * 1024 - 1] = 7;
     printf("high %d %d home %d %s\n", (int)(((unsigned long)big >> 32) != 0), big[64L * 1024 * 1024 - 1],
            home != 0 && home[0] == '/', copy);
