@@ -383,6 +383,27 @@ TEST(DosCalls, RegistersAndResults) {
     EXPECT_EQ(text, "Hi!");
     unlink(printed);
 
+    // DOS's date and time to the seconds of 1970 and back, in UTC here.
+    const char* tz = std::getenv("TZ");
+    std::string old_tz = tz ? tz : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    struct date dd = {1990, 1, 2};   // 1 February: da_day before da_mon
+    struct time dt = {30, 12, 0, 15};   // 12:30:15
+    EXPECT_EQ(dostounix(&dd, &dt), 633875415L);
+    struct date back {};
+    struct time back_t {};
+    unixtodos(633875415L + 86400, &back, &back_t);
+    EXPECT_EQ(back.da_year, 1990);
+    EXPECT_EQ(back.da_mon, 2);
+    EXPECT_EQ(back.da_day, 2);
+    EXPECT_EQ(back_t.ti_hour, 12);
+    EXPECT_EQ(back_t.ti_min, 30);
+    EXPECT_EQ(back_t.ti_sec, 15);
+    if (tz) setenv("TZ", old_tz.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+
     dostime_t t{};
     _dos_gettime(&t);
     struct time pt {};

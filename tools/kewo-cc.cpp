@@ -240,7 +240,8 @@ const std::map<std::string, std::string>& header_of() {
                       "enable intr ctrlbrk getcbrk setcbrk keep getpsp harderr hardresume hardretn _chain_intr "
                       "_dos_getvect _dos_setvect _dos_getdrive _dos_setdrive _dos_gettime _dos_settime "
                       "_dos_getdate _dos_setdate _dos_findfirst _dos_findnext _dos_open _dos_creat "
-                      "_dos_creatnew _dos_read _dos_write _dos_close MK_FP FP_SEG FP_OFF"},
+                      "_dos_creatnew _dos_read _dos_write _dos_close MK_FP FP_SEG FP_OFF dostounix unixtodos "
+                      "setdate settime"},
             {"bios.h", "bioskey biostime biosprint biosequip biosmemory bioscom"},
             {"graphics.h",
              "_graphfreemem _graphgetmem arc bar bar3d circle cleardevice clearviewport closegraph detectgraph "

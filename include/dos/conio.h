@@ -20,6 +20,10 @@ extern "C" {
    characters, in a buffer of its own. (Not the system's getpass, which
    reads the terminal.) */
 char *kewo_dos_getpass(const char *prompt);
+/* Set by programs to choose how conio wrote the screen (through video memory
+   or the BIOS) and whether a window scrolls: kept, the console is the same. */
+extern int directvideo;
+extern int _wscroll;
 
 #ifdef __cplusplus
 }

@@ -121,6 +121,13 @@ void hardretn(int retn);
 /* A resident program cannot stay: keep says so and ends with `status`. */
 void keep(unsigned char status, unsigned size);
 
+/* struct date and struct time (local time) to seconds since 1970, and back. */
+long dostounix(struct date *d, struct time *t);
+void unixtodos(long utime, struct date *d, struct time *t);
+/* The system's clock is not the program's to set: say so once, change nothing. */
+void setdate(struct date *d);
+void settime(struct time *t);
+
 /* The program's segment prefix, and DOS's version (5.0, as int 21h 30h). */
 unsigned getpsp(void);
 extern unsigned _psp;

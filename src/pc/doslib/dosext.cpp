@@ -228,6 +228,49 @@ void keep(unsigned char status, unsigned) {
     std::exit(status);
 }
 
+long dostounix(struct date* d, struct time* t) {
+    if (!d || !t) return -1;
+    tm l{};
+    l.tm_year = d->da_year - 1900;
+    l.tm_mon = d->da_mon - 1;
+    l.tm_mday = d->da_day;
+    l.tm_hour = t->ti_hour;
+    l.tm_min = t->ti_min;
+    l.tm_sec = t->ti_sec;
+    l.tm_isdst = -1;
+    return long(mktime(&l));
+}
+
+void unixtodos(long utime, struct date* d, struct time* t) {
+    time_t when = time_t(utime);
+    tm l{};
+    localtime_r(&when, &l);
+    if (d) {
+        d->da_year = l.tm_year + 1900;
+        d->da_mon = char(l.tm_mon + 1);
+        d->da_day = char(l.tm_mday);
+    }
+    if (t) {
+        t->ti_hour = (unsigned char)l.tm_hour;
+        t->ti_min = (unsigned char)l.tm_min;
+        t->ti_sec = (unsigned char)l.tm_sec;
+        t->ti_hund = 0;
+    }
+}
+
+void setdate(struct date*) {
+    static bool said = false;
+    say_once(said, "setdate: the system's clock is not the program's to set; it stays as it is");
+}
+
+void settime(struct time*) {
+    static bool said = false;
+    say_once(said, "settime: the system's clock is not the program's to set; it stays as it is");
+}
+
+int directvideo = 1;
+int _wscroll = 1;
+
 // A segment of the program's own; the PC keeps no prefix in its memory.
 unsigned _psp = 0x0800;
 unsigned char _osmajor = 5, _osminor = 0;
