@@ -120,6 +120,10 @@ cc)
   status=0; "$work/exit5" || status=$?
   [ "$status" -eq 5 ] || fail "exit(5) in a void main ended with $status"
 
+  # The library's functions declared again by the program, with the old prototypes.
+  "$cc" "$fixtures/REDECL.C" -o "$work/redecl" 2> "$work/err.txt" || { cat "$work/err.txt"; fail "REDECL.C did not build"; }
+  [ "$(KEWO_VIDEO=headless "$work/redecl")" = "10" ] || fail "REDECL printed '$(KEWO_VIDEO=headless "$work/redecl")'"
+
   # MK_FP in a file-scope initialiser of C.
   "$cc" "$fixtures/FARPTR.C" -o "$work/farptr" 2> "$work/err.txt" || { cat "$work/err.txt"; fail "FARPTR.C did not build"; }
   [ "$(KEWO_VIDEO=headless "$work/farptr")" = "1 65 3" ] || fail "FARPTR printed '$(KEWO_VIDEO=headless "$work/farptr")'"

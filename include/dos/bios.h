@@ -1,5 +1,6 @@
 /* bios.h of a program built the DOS way: the PC's BIOS services, with the
-   commands 16 bits wide as the old library took them. */
+   commands and ports cut to 16 bits as the old library took them, under its
+   prototypes. */
 #ifndef KEWO_DOS_BIOS_H
 #define KEWO_DOS_BIOS_H
 
@@ -18,19 +19,19 @@
 #endif
 
 #ifndef KEWO_OWN_bioskey
-static __inline__ int kewo_dos16_bioskey(short cmd) { return bioskey(cmd); }
+static __inline__ int kewo_dos16_bioskey(int cmd) { return bioskey((short)cmd); }
 #define bioskey kewo_dos16_bioskey
 #endif
 #ifndef KEWO_OWN_biostime
-static __inline__ long kewo_dos16_biostime(short cmd, long newtime) { return biostime(cmd, (int)newtime); }
+static __inline__ long kewo_dos16_biostime(int cmd, long newtime) { return biostime((short)cmd, (int)newtime); }
 #define biostime kewo_dos16_biostime
 #endif
 #ifndef KEWO_OWN_biosprint
-static __inline__ int kewo_dos16_biosprint(short cmd, short abyte, short port) { return biosprint(cmd, abyte, port); }
+static __inline__ int kewo_dos16_biosprint(int cmd, int abyte, int port) { return biosprint((short)cmd, (short)abyte, (short)port); }
 #define biosprint kewo_dos16_biosprint
 #endif
 #ifndef KEWO_OWN_bioscom
-static __inline__ int kewo_dos16_bioscom(short cmd, char abyte, short port) { return bioscom(cmd, abyte, port); }
+static __inline__ int kewo_dos16_bioscom(int cmd, char abyte, int port) { return bioscom((short)cmd, abyte, (short)port); }
 #define bioscom kewo_dos16_bioscom
 #endif
 

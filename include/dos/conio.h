@@ -1,6 +1,6 @@
 /* conio.h of a program built the DOS way: the PC's console, with the
-   coordinates, modes and cursor types 16 bits wide as the old library took
-   them (a value out of range wraps as it did). */
+   coordinates, modes and cursor types cut to 16 bits as the old library took
+   them (a value out of range wraps as it did), under its prototypes. */
 #ifndef KEWO_DOS_CONIO_H
 #define KEWO_DOS_CONIO_H
 
@@ -39,35 +39,35 @@ extern int _wscroll;
 #define getpass kewo_dos_getpass
 #endif
 #ifndef KEWO_OWN_gotoxy
-static __inline__ void kewo_dos16_gotoxy(short x, short y) { gotoxy(x, y); }
+static __inline__ void kewo_dos16_gotoxy(int x, int y) { gotoxy((short)x, (short)y); }
 #define gotoxy kewo_dos16_gotoxy
 #endif
 #ifndef KEWO_OWN_window
-static __inline__ void kewo_dos16_window(short l, short t, short r, short b) { window(l, t, r, b); }
+static __inline__ void kewo_dos16_window(int l, int t, int r, int b) { window((short)l, (short)t, (short)r, (short)b); }
 #define window kewo_dos16_window
 #endif
 #ifndef KEWO_OWN_textmode
-static __inline__ void kewo_dos16_textmode(short mode) { textmode(mode); }
+static __inline__ void kewo_dos16_textmode(int mode) { textmode((short)mode); }
 #define textmode kewo_dos16_textmode
 #endif
 #ifndef KEWO_OWN__setcursortype
-static __inline__ void kewo_dos16__setcursortype(short type) { _setcursortype(type); }
+static __inline__ void kewo_dos16__setcursortype(int type) { _setcursortype((short)type); }
 #define _setcursortype kewo_dos16__setcursortype
 #endif
 #ifndef KEWO_OWN_movetext
-static __inline__ int kewo_dos16_movetext(short l, short t, short r, short b, short dl, short dt) {
-    return movetext(l, t, r, b, dl, dt);
+static __inline__ int kewo_dos16_movetext(int l, int t, int r, int b, int dl, int dt) {
+    return movetext((short)l, (short)t, (short)r, (short)b, (short)dl, (short)dt);
 }
 #define movetext kewo_dos16_movetext
 #endif
 #ifndef KEWO_OWN_puttext
-static __inline__ int kewo_dos16_puttext(short l, short t, short r, short b, void *source) {
-    return puttext(l, t, r, b, source);
+static __inline__ int kewo_dos16_puttext(int l, int t, int r, int b, void *source) {
+    return puttext((short)l, (short)t, (short)r, (short)b, source);
 }
 #define puttext kewo_dos16_puttext
 #endif
-static __inline__ int kewo_dos16_gettext(short l, short t, short r, short b, void *dest) {
-    return pc_gettext(l, t, r, b, dest);
+static __inline__ int kewo_dos16_gettext(int l, int t, int r, int b, void *dest) {
+    return pc_gettext((short)l, (short)t, (short)r, (short)b, dest);
 }
 #undef gettext
 #define gettext kewo_dos16_gettext

@@ -166,53 +166,54 @@ void _dos_setvect(unsigned intno, void (*handler)());
 #define segread kewo_segread
 #endif
 
-/* 16 bits wide, as the old library took them. */
+/* With the old library's prototypes (so a program's own redeclaration of
+   one agrees) and their values cut to 16 bits, as that library took them. */
 #ifndef peek
-static __inline__ int kewo_dos16_peek(unsigned short seg, unsigned short off) { return kewo_peek(seg, off); }
+static __inline__ int kewo_dos16_peek(unsigned seg, unsigned off) { return kewo_peek((unsigned short)seg, (unsigned short)off); }
 #define peek kewo_dos16_peek
 #endif
 #ifndef peekb
-static __inline__ char kewo_dos16_peekb(unsigned short seg, unsigned short off) { return kewo_peekb(seg, off); }
+static __inline__ char kewo_dos16_peekb(unsigned seg, unsigned off) { return kewo_peekb((unsigned short)seg, (unsigned short)off); }
 #define peekb kewo_dos16_peekb
 #endif
 #ifndef poke
-static __inline__ void kewo_dos16_poke(unsigned short seg, unsigned short off, short v) { kewo_poke(seg, off, v); }
+static __inline__ void kewo_dos16_poke(unsigned seg, unsigned off, int v) { kewo_poke((unsigned short)seg, (unsigned short)off, v); }
 #define poke kewo_dos16_poke
 #endif
 #ifndef pokeb
-static __inline__ void kewo_dos16_pokeb(unsigned short seg, unsigned short off, char v) { kewo_pokeb(seg, off, v); }
+static __inline__ void kewo_dos16_pokeb(unsigned seg, unsigned off, char v) { kewo_pokeb((unsigned short)seg, (unsigned short)off, v); }
 #define pokeb kewo_dos16_pokeb
 #endif
 #ifndef KEWO_OWN_delay
-static __inline__ void kewo_dos16_delay(unsigned short ms) { delay(ms); }
+static __inline__ void kewo_dos16_delay(unsigned ms) { delay((unsigned short)ms); }
 #define delay kewo_dos16_delay
 #endif
 #ifndef KEWO_OWN_sound
-static __inline__ void kewo_dos16_sound(unsigned short hz) { sound(hz); }
+static __inline__ void kewo_dos16_sound(unsigned hz) { sound((unsigned short)hz); }
 #define sound kewo_dos16_sound
 #endif
 #ifndef KEWO_OWN_inportb
-static __inline__ unsigned char kewo_dos16_inportb(unsigned short port) { return inportb(port); }
+static __inline__ unsigned char kewo_dos16_inportb(int port) { return inportb((unsigned short)port); }
 #define inportb kewo_dos16_inportb
 #endif
 #ifndef KEWO_OWN_outportb
-static __inline__ void kewo_dos16_outportb(unsigned short port, unsigned char v) { outportb(port, v); }
+static __inline__ void kewo_dos16_outportb(int port, unsigned char v) { outportb((unsigned short)port, v); }
 #define outportb kewo_dos16_outportb
 #endif
 #ifndef KEWO_OWN_inport
-static __inline__ unsigned short kewo_dos16_inport(unsigned short port) { return (unsigned short)inport(port); }
+static __inline__ int kewo_dos16_inport(int port) { return (short)inport((unsigned short)port); }
 #define inport kewo_dos16_inport
 #endif
 #ifndef KEWO_OWN_outport
-static __inline__ void kewo_dos16_outport(unsigned short port, unsigned short v) { outport(port, v); }
+static __inline__ void kewo_dos16_outport(int port, int v) { outport((unsigned short)port, (unsigned short)v); }
 #define outport kewo_dos16_outport
 #endif
 #ifndef KEWO_OWN_inp
-static __inline__ int kewo_dos16_inp(unsigned short port) { return inp(port); }
+static __inline__ int kewo_dos16_inp(unsigned port) { return inp((unsigned short)port); }
 #define inp kewo_dos16_inp
 #endif
 #ifndef KEWO_OWN_outp
-static __inline__ int kewo_dos16_outp(unsigned short port, short v) { return outp(port, v); }
+static __inline__ int kewo_dos16_outp(unsigned port, int v) { return outp((unsigned short)port, (short)v); }
 #define outp kewo_dos16_outp
 #endif
 

@@ -23,9 +23,10 @@ extern "C" {
 /* The old library's generator: state = state * 22695477 + 1, the result
    bits 16-30 of the state; seed 1 until srand. */
 int kewo_dos_rand(void);
-void kewo_dos_srand(unsigned short seed);
-/* (int)((long)rand() * n / (RAND_MAX + 1)): 0 to n - 1, 0 when n is below 1. */
-int kewo_dos_random(short n);
+void kewo_dos_srand(unsigned seed);   /* 16 bits of it */
+/* (int)((long)rand() * n / (RAND_MAX + 1)) with n cut to 16 bits: 0 to
+   n - 1, 0 when n is below 1. */
+int kewo_dos_random(int n);
 /* Seeds rand() from the time of day. */
 void kewo_dos_randomize(void);
 

@@ -61,15 +61,16 @@ KEWO_WEAK int kewo_dos_rand(void) {
     return int((rand_state >> 16) & 0x7FFF);
 }
 
-KEWO_WEAK void kewo_dos_srand(unsigned short seed) { rand_state = seed; }
+KEWO_WEAK void kewo_dos_srand(unsigned seed) { rand_state = uint16_t(seed); }
 
 // A DOS long is 32 bits: rand() * n always fits it with a 16-bit n.
-KEWO_WEAK int kewo_dos_random(short n) {
+KEWO_WEAK int kewo_dos_random(int wide) {
+    const int16_t n = int16_t(wide);
     if (n < 1) return 0;
     return int(int32_t(kewo_dos_rand()) * int32_t(n) / (0x7FFF + 1));
 }
 
-KEWO_WEAK void kewo_dos_randomize(void) { kewo_dos_srand((unsigned short)(std::time(nullptr))); }
+KEWO_WEAK void kewo_dos_randomize(void) { kewo_dos_srand(unsigned(std::time(nullptr))); }
 
 // A DOS long is 32 bits: wider values are taken modulo 2^32, so that the
 // 33 characters DOS programs allow are always enough.
