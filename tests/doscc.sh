@@ -36,7 +36,7 @@ check_oldio() {   # PROGRAM built from OLDIO.CPP
   local out status=0
   out=$("$1") || status=$?
   [ "$status" -eq 0 ] || fail "$1 (a void main) ended with status $status"
-  [ "$out" = "   42 old 3 streams 2" ] || fail "$1 printed '$out'"
+  [ "$out" = "   42 old 3 streams 2 kept" ] || fail "$1 printed '$out'"
   echo "$1: old C++ streams and status 0"
 }
 

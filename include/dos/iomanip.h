@@ -1,8 +1,13 @@
-/* iomanip.h of a C++ program built the DOS way: <iomanip> with its names in the
-   global namespace, as C++ had them before the standard. */
+/* iomanip.h of a C++ program built the DOS way: the manipulators in the
+   global namespace. */
 #ifndef KEWO_DOS_IOMANIP_H
 #define KEWO_DOS_IOMANIP_H
 #include <iomanip>
-#include <iostream>
-using namespace std;
+#include "iostream.h"
+using std::setw;
+using std::setfill;
+using std::setprecision;
+using std::setbase;
+using std::setiosflags;
+using std::resetiosflags;
 #endif

@@ -11,6 +11,9 @@
 #define __DEPRECATED 1
 #undef KEWO_DOS_STRSTREA_DEPRECATED
 #endif
-#include <iostream>
-using namespace std;
+#include "iostream.h"
+using std::istrstream;
+using std::ostrstream;
+using std::strstream;
+using std::strstreambuf;
 #endif

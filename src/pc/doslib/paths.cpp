@@ -227,3 +227,16 @@ std::string dos_cwd() {
 void drives_reset() { drives() = Drives{}; }
 
 }  // namespace pc::doslib
+
+// For the C++ streams of fstream.h: the Linux form of a DOS path into buf,
+// or "" (which opens nothing) for one that reaches nothing or does not fit.
+extern "C" const char* kewo_dos_file_name(const char* path, char* buf, unsigned long size) {
+    std::string out;
+    if (!buf || size == 0) return "";
+    if (!pc::doslib::dos_path(path, out) || out.size() + 1 > size) {
+        buf[0] = '\0';
+        return buf;
+    }
+    std::memcpy(buf, out.c_str(), out.size() + 1);
+    return buf;
+}
