@@ -112,9 +112,10 @@ bool verbose() {
 }
 
 // Runs a program with its arguments as they are (no shell); its status, or
-// 128 + the signal that ended it. `err_to` captures its standard error.
-int run(const Args& argv, std::string* err_to = nullptr) {
-    if (verbose() && !err_to) {
+// 128 + the signal that ended it. `err_to` captures its standard error;
+// KEWO_CC_VERBOSE shows the command unless it is captured and not `shown`.
+int run(const Args& argv, std::string* err_to = nullptr, bool shown = false) {
+    if (verbose() && (!err_to || shown)) {
         for (auto& a : argv) std::cerr << (&a == &argv[0] ? "" : " ") << a;
         std::cerr << "\n";
     }
@@ -545,7 +546,15 @@ void scan_names(const std::string& text, const std::string& shown, Names& out,
                 definition = after == "{" || (ident_start(after[0]) && after != "__attribute__" && after != "const" &&
                                               after != "throw" && after != "noexcept" && after != "override");
             }
-            if (definition && s == "main" && prev == "void") out.void_main = true;
+            if (definition && s == "main") {
+                // void main, with the old compilers' empty words between if any
+                std::size_t b = i;
+                while (b > 0 && (toks[b - 1].s == "far" || toks[b - 1].s == "near" || toks[b - 1].s == "cdecl" ||
+                                 toks[b - 1].s == "pascal" || toks[b - 1].s == "_cdecl" || toks[b - 1].s == "__cdecl" ||
+                                 toks[b - 1].s == "huge"))
+                    --b;
+                out.void_main = out.void_main || (b > 0 && toks[b - 1].s == "void");
+            }
         }
         if (definition) {
             out.defined.insert(s);
@@ -1005,7 +1014,7 @@ int driver(const Args& args) {
     for (const char* w : wrapped) link.push_back(std::string("-Wl,--wrap=") + w);
     link.insert(link.end(), {"-o", output.empty() ? "a.out" : output});
     std::string err;
-    int st = run(link, &err);
+    int st = run(link, &err, true);
     report_link(err, calls, object_of);
     return st;
 }
