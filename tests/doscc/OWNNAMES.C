@@ -43,4 +43,5 @@ void main(void)
     printf("high %d %d home %d %s\n", (int)(((unsigned long)big >> 32) != 0), big[64L * 1024 * 1024 - 1],
            home != 0 && home[0] == '/', copy);
     free(big);
+    free(copy);
 }
