@@ -15,17 +15,35 @@ foreach(w implicit-int implicit-function-declaration int-conversion incompatible
     list(APPEND KEWO_DOS_C_FLAGS -Wno-error=${w})
   endif()
 endforeach()
+# gnu89 alone says nothing of a call before any declaration: the warning
+# shows where the program's own prototype or a header is missing.
+list(APPEND KEWO_DOS_C_FLAGS -Wimplicit-function-declaration)
 check_c_compiler_flag(-fpermissive KEWO_C_HAS_PERMISSIVE)
 if(KEWO_C_HAS_PERMISSIVE)
   list(APPEND KEWO_DOS_C_FLAGS -fpermissive)
 endif()
-set(KEWO_DOS_CXX_FLAGS -fpermissive)
+# C++ as the old compilers took it: narrowing in braces and string
+# literals as char * are no errors.
+set(KEWO_DOS_CXX_FLAGS -fpermissive -Wno-narrowing -Wno-write-strings)
 # Strings keep their code-page-437 bytes: read as CP437, written back as CP437.
 set(charset -finput-charset=CP437 -fexec-charset=CP437)
 check_c_compiler_flag("${charset}" KEWO_C_HAS_CP437)
 if(KEWO_C_HAS_CP437)
   list(APPEND KEWO_DOS_C_FLAGS ${charset})
   list(APPEND KEWO_DOS_CXX_FLAGS ${charset})
+endif()
+
+# A program's own definition of a library name wins, as the old linkers let
+# it: the PC's functions a DOS program may well define itself are weak in
+# the archive (most are weak in their sources already).
+set(KEWO_DOS_WEAK delay sound nosound sleep gettime getdate inportb outportb inport outport inp outp
+    bioskey biostime)
+string(REPLACE ";" "\n" weak_list "${KEWO_DOS_WEAK}")
+file(WRITE ${PROJECT_BINARY_DIR}/kewo-dos-weak.txt "${weak_list}\n")
+if(CMAKE_OBJCOPY)
+  add_custom_command(TARGET kewo_pc POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --weaken-symbols=${PROJECT_BINARY_DIR}/kewo-dos-weak.txt $<TARGET_FILE:kewo_pc>
+    VERBATIM)
 endif()
 
 set_property(GLOBAL PROPERTY KEWO_DOS_INCLUDE_DIR ${CMAKE_CURRENT_SOURCE_DIR}/include/dos)

@@ -24,6 +24,22 @@ check_output() {   # PROGRAM: its output must be tests/doscc/expected.txt
   echo "$1: output as expected"
 }
 
+check_own() {   # PROGRAM built from OWNNAMES.C: its own names won, pointers whole, status 0
+  local out status=0
+  out=$("$1") || status=$?
+  [ "$status" -eq 0 ] || fail "$1 (a void main) ended with status $status"
+  [ "$out" = $'cursor 2000 max 70 getline 9 kr delay 42\nhigh 1 7 home 1 copied' ] || fail "$1 printed '$out'"
+  echo "$1: its own names, whole pointers and status 0"
+}
+
+check_oldio() {   # PROGRAM built from OLDIO.CPP
+  local out status=0
+  out=$("$1") || status=$?
+  [ "$status" -eq 0 ] || fail "$1 (a void main) ended with status $status"
+  [ "$out" = "   42 old 3 streams 2 kept" ] || fail "$1 printed '$out'"
+  echo "$1: old C++ streams and status 0"
+}
+
 run_smoke() {   # PROGRAM: the shapes and the code-page-437 block are on screen
   cat > "$work/smoke.script" <<'EOF'
 # the bar, the frame, the line, the full block (DBh) and the space after it
@@ -91,6 +107,55 @@ cc)
   "$cc" "$fixtures/OWNITOA.C" -o "$work/ownitoa" 2>/dev/null
   [ "$("$work/ownitoa")" = "mine AB 4" ] || fail "OWNITOA.C printed '$("$work/ownitoa")'"
 
+  # Names of the library the program defines itself, library calls without
+  # their headers (gcc 14's error for them asked for), and a void main.
+  KEWO_CC_EXTRA_FLAGS="$gcc14" "$cc" "$fixtures/OWNNAMES.C" -o "$work/own" 2> "$work/err.txt" ||
+    { cat "$work/err.txt"; fail "OWNNAMES.C did not build"; }
+  if grep -q 'implicit declaration' "$work/err.txt"; then cat "$work/err.txt"; fail "a library call warned of its declaration"; fi
+  check_own "$work/own"
+  grep -q 'OLDPROG.C:22:26: warning: implicit declaration of function .twice' <("$cc" "$fixtures/OLDPROG.C" "$fixtures/HELPER.C" -o "$work/o3" 2>&1) ||
+    fail "the program's own function used before its declaration does not warn"
+  printf 'void main() { exit(5); }\n' > "$work/exit5.c"
+  "$cc" "$work/exit5.c" -o "$work/exit5" 2>/dev/null
+  status=0; "$work/exit5" || status=$?
+  [ "$status" -eq 5 ] || fail "exit(5) in a void main ended with $status"
+
+  # The library's functions declared again by the program, with the old prototypes.
+  "$cc" "$fixtures/REDECL.C" -o "$work/redecl" 2> "$work/err.txt" || { cat "$work/err.txt"; fail "REDECL.C did not build"; }
+  [ "$(KEWO_VIDEO=headless "$work/redecl")" = "10" ] || fail "REDECL printed '$(KEWO_VIDEO=headless "$work/redecl")'"
+
+  # MK_FP in a file-scope initialiser of C.
+  "$cc" "$fixtures/FARPTR.C" -o "$work/farptr" 2> "$work/err.txt" || { cat "$work/err.txt"; fail "FARPTR.C did not build"; }
+  [ "$(KEWO_VIDEO=headless "$work/farptr")" = "1 65 3" ] || fail "FARPTR printed '$(KEWO_VIDEO=headless "$work/farptr")'"
+
+  # C++ of its time: the old stream headers, void main.
+  "$cc" "$fixtures/OLDIO.CPP" -o "$work/oldio" 2> "$work/err.txt" || { cat "$work/err.txt"; fail "OLDIO.CPP did not build"; }
+  check_oldio "$work/oldio"
+
+  # Nested comments only when asked for.
+  if "$cc" "$fixtures/NESTED.C" -o "$work/nested" 2>/dev/null; then fail "NESTED.C built without --nested-comments"; fi
+  "$cc" --nested-comments "$fixtures/NESTED.C" -o "$work/nested"
+  [ "$("$work/nested")" = "nested /* not a comment */" ] || fail "NESTED.C printed '$("$work/nested")'"
+
+  # The memory model's macro: large by default, another by --model.
+  "$cc" "$fixtures/MODEL.C" -o "$work/model" && [ "$("$work/model")" = "model large" ] || fail "MODEL.C, large"
+  "$cc" --model=huge "$fixtures/MODEL.C" -o "$work/model" && [ "$("$work/model")" = "model huge" ] || fail "MODEL.C, huge"
+  if "$cc" --model=small "$fixtures/MODEL.C" -o "$work/model" 2> "$work/err.txt"; then fail "the small model passed the guard"; fi
+  grep -q 'MODEL.C:5:2: error: #error Large data model required!' "$work/err.txt" || { cat "$work/err.txt"; fail "no #error from the guard"; }
+  if "$cc" --model=big "$fixtures/MODEL.C" 2> "$work/err.txt"; then fail "--model=big accepted"; fi
+  [ "$(cat "$work/err.txt")" = "kewo-cc: --model=big: tiny, small, medium, compact, large or huge" ] || fail "--model=big said '$(cat "$work/err.txt")'"
+
+  # A call the old library had and this one has not: one line each, at the call.
+  if "$cc" "$fixtures/MISSING.C" -o "$work/missing" 2> "$work/err.txt"; then fail "MISSING.C linked"; fi
+  printf '%s\n' "$fixtures/MISSING.C:7: absread: not part of the DOS library here" \
+    "$fixtures/MISSING.C:8: biosdisk: not part of the DOS library here" > "$work/want.txt"
+  diff -u "$work/want.txt" "$work/err.txt" || fail "the messages for calls not emulated"
+  # A name of no library keeps the linker's message, naming the source.
+  printf 'int nothere(int);\nmain() { return nothere(1); }\n' > "$work/u.c"
+  if "$cc" "$work/u.c" -o "$work/u" 2> "$work/err.txt"; then fail "u.c linked"; fi
+  grep -q "undefined reference to .nothere" "$work/err.txt" || { cat "$work/err.txt"; fail "no linker message for nothere"; }
+  grep -q "$work/u.c: in function" "$work/err.txt" || { cat "$work/err.txt"; fail "the linker's message names the temporary object"; }
+
   "$cc" --help | grep -q '^Usage: kewo-cc' || fail "--help"
   "$cc" --version | grep -q '^kewo-cc [0-9]' || fail "--version"
   if "$cc" 2> "$work/err.txt"; then fail "no inputs accepted"; fi
@@ -108,6 +173,10 @@ cmake)
   check_output "$work/b/oldprog"
   [ "$("$work/b/oldcpp")" = "cpp 21" ] || fail "oldcpp"
   "$work/b/ordinary" | grep -q '^glibc random ' || fail "ordinary"
+  check_own "$work/b/ownnames"
+  check_oldio "$work/b/oldio"
+  [ "$("$work/b/nested")" = "nested /* not a comment */" ] || fail "nested through kewo_add_dos_program"
+  [ "$("$work/b/model")" = "model huge" ] || fail "MODEL huge through kewo_add_dos_program"
   run_smoke "$work/b/smoke"
   # The header is reached as MYDEFS.H; changing mydefs.h rebuilds the program.
   sleep 1

@@ -2,7 +2,7 @@
 # Old-style programs of the machine (tests/dosprog) built with kewo-cc and
 # run headless under scripts: their own 09h and 1Ch handlers, busy loops,
 # the text screen, printf in graphics mode, the retrace bit, the speaker,
-# DOS's console through interrupt 21h.
+# DOS's console through interrupt 21h, DOS file names.
 #   dosprog.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 src=$1 build=$2
@@ -76,3 +76,37 @@ status=0
 printf 'DOSCALL 5\n[x]\nhi yoz\b \bu\r\n6hi you.\n' > "$work/doscall.want"
 cmp -s "$work/doscall.out" "$work/doscall.want" || fail "doscall printed '$(cat -A "$work/doscall.out")'"
 echo "doscall: output and exit code as expected"
+
+# DOSPATH: the program's own file calls with DOS names, drives of KEWO_DRIVES.
+"$cc" "$src/tests/dosprog/DOSPATH.C" -o "$work/dospath"
+mkdir -p "$work/dp/c/Data" "$work/dp/cd"
+printf 'kaynak\n' > "$work/dp/c/KAYNAK01.XCP"
+printf 'level one\n' > "$work/dp/c/Data/level.dat"
+printf 'on the cd\n' > "$work/dp/cd/README.TXT"
+printf 'outside\n' > "$work/dp/OUTSIDE.TXT"
+(cd "$work/dp/c" && KEWO_DRIVES=C=.,D=../cd,E=../none timeout 30 "$work/dospath" > ../out.txt 2> ../err.txt) ||
+  fail "dospath: status $?"
+cat > "$work/dp/want.txt" <<'W'
+kaynak01.xcp: kaynak
+DATA\LEVEL.DAT: level one
+c:\data\Level.Dat: level one
+D:\readme.txt: on the cd
+E:\README.TXT: not found
+C:\..\..\OUTSIDE.TXT: not found
+NEWFILE.TXT: new
+rename 0
+stat 0 4
+access 0 -1
+open 1
+remove 0 -1
+mkdir 0
+chdir 0
+cwd C:\Saves
+..\kaynak01.xcp: kaynak
+rmdir 0
+W
+diff -u "$work/dp/want.txt" "$work/dp/out.txt" || fail "dospath printed otherwise"
+[ "$(cd "$work/dp/c" && echo *)" = "Data KAYNAK01.XCP Kept.Dat" ] || fail "dospath left $(cd "$work/dp/c" && echo *)"
+grep -q "^KEWO_DRIVES: E: ../none is not a directory; the drive is not ready$" "$work/dp/err.txt" ||
+  fail "no word of the drive that is not ready: $(cat "$work/dp/err.txt")"
+echo "dospath: DOS names, drives and a new file's spelling as expected"

@@ -2,21 +2,25 @@
 // DOS way see them through include/dos.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "pc/doslib/paths.h"
 #include "pc/machine.h"
 
 #include <dos/alloc.h>
+#include <dos/bios.h>
 #include <dos/dir.h>
 #include <dos/dos.h>
 #include <dos/fcntl.h>
@@ -114,22 +118,44 @@ TEST(DosExtras, ComparisonsWithoutCase) {
     EXPECT_LT(stricmp("a", "\x80"), 0) << "bytes above 7Fh compare unsigned";
 }
 
-TEST(DosExtras, RandomStaysInRangeAndRandomizeSeedsFromTheClock) {
-    for (int n : {1, 2, 6, 1000, 32767}) {
-        std::vector<int> seen(size_t(std::min(n, 6)), 0);
-        for (int i = 0; i < 3000; ++i) {
-            int v = random(n);
-            ASSERT_GE(v, 0);
-            ASSERT_LT(v, n);
-            if (v < int(seen.size())) ++seen[size_t(v)];
-        }
-        if (n == 6) {
-            for (int c : seen) EXPECT_GT(c, 300) << "random(6) leaves out a value";
-        }
+// The old library's generator, seed by seed, as the PC gave it.
+TEST(DosExtras, RandIsTheOldGenerator) {
+    EXPECT_EQ(RAND_MAX, 0x7FFF);
+    struct Seq {
+        unsigned seed;
+        std::vector<int> want;
+    };
+    const Seq seqs[] = {
+        {1, {346, 130, 10982, 1090, 11656, 7117, 17595, 6415}},
+        {12345, {15301, 24996, 10921, 23577, 19316, 10386, 21959, 16484}},
+        {65536 + 1, {346, 130, 10982}},   // a 16-bit seed: 65537 is 1
+    };
+    for (const auto& q : seqs) {
+        srand(q.seed);
+        for (std::size_t i = 0; i < q.want.size(); ++i) EXPECT_EQ(rand(), q.want[i]) << "seed " << q.seed << " #" << i;
+    }
+    // random(n) scales the same draws: 346, 130, 10982, 1090, 11656, 7117 ...
+    struct Scaled {
+        int n;
+        std::vector<int> want;
+    };
+    const Scaled scaled[] = {
+        {6, {0, 0, 2, 0, 2, 1, 3, 1}},
+        {1000, {10, 3, 335, 33, 355, 217, 536, 195}},
+        {1, {0, 0, 0}},
+    };
+    for (const auto& c : scaled) {
+        srand(1);
+        for (std::size_t i = 0; i < c.want.size(); ++i) EXPECT_EQ(random(c.n), c.want[i]) << "random(" << c.n << ") #" << i;
     }
     EXPECT_EQ(random(0), 0);
     EXPECT_EQ(random(-5), 0);
+    srand(1);
+    volatile int wide = 65536 + 1000;
+    EXPECT_EQ(random(wide), 10) << "a 16-bit n: 66536 is 1000";
+}
 
+TEST(DosExtras, RandomizeSeedsFromTheClock) {
     auto run = [] {
         std::vector<int> v;
         for (int i = 0; i < 8; ++i) v.push_back(std::rand());
@@ -143,7 +169,7 @@ TEST(DosExtras, RandomStaysInRangeAndRandomizeSeedsFromTheClock) {
     std::time_t after = std::time(nullptr);
     bool from_clock = false;
     for (std::time_t t = before; t <= after; ++t) {
-        std::srand(unsigned(t));
+        std::srand((unsigned short)(t));
         from_clock = from_clock || run() == got;
     }
     EXPECT_TRUE(from_clock);
@@ -288,7 +314,7 @@ TEST(PseudoRegisters, PeekPokeAndMovedataStayInsideTheirBlocks) {
     EXPECT_EQ(peek(s, 15), 0) << "a word across the block's end";
     poke(s, 15, 0x7777);
     EXPECT_EQ(src[15], 'x');
-    EXPECT_EQ(peek(0x10000, 0), 0);
+    EXPECT_EQ(kewo_peek(0x10000, 0), 0) << "a segment past 16 bits names nothing";
 
     movedata(s, 0, d, 4, 16);   // the destination holds 4 bytes from offset 4
     EXPECT_EQ(dst[4], 1);
@@ -298,6 +324,151 @@ TEST(PseudoRegisters, PeekPokeAndMovedataStayInsideTheirBlocks) {
     EXPECT_EQ(dst[3], 0xEE);
     pc::unmap_segment(s);
     pc::unmap_segment(d);
+}
+
+// ------------------------------------------------------------ the rest of dos.h and bios.h
+
+TEST(DosCalls, RegistersAndResults) {
+    pc::reset();
+    Seen seen;
+    pc::VectorHook hook(0x60, answer, &seen);
+    static char buf[] = "intr's DS:DX";
+    REGPACK r{};
+    r.r_ax = 0x0102;
+    r.r_si = 0x5150;
+    r.r_cx = 9;
+    r.r_ds = FP_SEG(buf);
+    r.r_dx = FP_OFF(buf);
+    intr(0x60, &r);
+    EXPECT_EQ(seen.r.x.cx, 9);
+    EXPECT_EQ(seen.text, "intr's DS:DX");
+    EXPECT_EQ(r.r_ax, 0x0103);
+    EXPECT_EQ(r.r_bx, 0x5150);
+    EXPECT_EQ(r.r_flags & 1, 1) << "the carry";
+    EXPECT_EQ(r.r_es, 0x1234);
+
+    char printed[] = "/tmp/kewo-printer.XXXXXX";
+    int fd = mkstemp(printed);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    setenv("KEWO_PRINTER", printed, 1);
+    volatile int lpt1_wrapped = 65536;
+    struct Result {
+        const char* what;
+        long got, want;
+    };
+    const Result results[] = {
+        {"bioscom init, no port", bioscom(0, char(0xE3), 0), 0x8000},
+        {"bioscom send", bioscom(1, 'x', 1), 0x8000},
+        {"bioscom status of COM4", bioscom(3, 0, 3), 0x8000},
+        {"biosprint H", biosprint(0, 'H', 0), 0x90},
+        {"biosprint i", biosprint(0, 'i', 0), 0x90},
+        {"biosprint status", biosprint(2, 0, 0), 0x90},
+        {"biosprint LPT2", biosprint(0, 'x', 1), 0x28},
+        {"biosprint, port 65536 is LPT1", biosprint(0, '!', lpt1_wrapped), 0x90},
+        {"setcbrk(5)", setcbrk(5), 1},
+        {"getcbrk", getcbrk(), 1},
+        {"setcbrk(0)", setcbrk(0), 0},
+        {"_osmajor", _osmajor, 5},
+        {"_osminor", _osminor, 0},
+        {"_version", long(_version), 0x0005},
+        {"getpsp", long(getpsp()), long(_psp)},
+        {"_dos_settime refused", _dos_settime(nullptr) != 0, 1},
+        {"errno", errno, EPERM},
+    };
+    for (const auto& c : results) EXPECT_EQ(c.got, c.want) << c.what;
+    unsetenv("KEWO_PRINTER");
+    std::ifstream in(printed);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "Hi!");
+    unlink(printed);
+
+    // DOS's date and time to the seconds of 1970 and back, in UTC here.
+    const char* tz = std::getenv("TZ");
+    std::string old_tz = tz ? tz : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    struct date dd = {1990, 1, 2};   // 1 February: da_day before da_mon
+    struct time dt = {30, 12, 0, 15};   // 12:30:15
+    EXPECT_EQ(dostounix(&dd, &dt), 633875415L);
+    struct date back {};
+    struct time back_t {};
+    unixtodos(633875415L + 86400, &back, &back_t);
+    EXPECT_EQ(back.da_year, 1990);
+    EXPECT_EQ(back.da_mon, 2);
+    EXPECT_EQ(back.da_day, 2);
+    EXPECT_EQ(back_t.ti_hour, 12);
+    EXPECT_EQ(back_t.ti_min, 30);
+    EXPECT_EQ(back_t.ti_sec, 15);
+    if (tz) setenv("TZ", old_tz.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+
+    dostime_t t{};
+    _dos_gettime(&t);
+    struct time pt {};
+    gettime(&pt);
+    EXPECT_LT(t.hour, 24);
+    EXPECT_EQ(t.hour == pt.ti_hour || t.minute != pt.ti_min, true);
+    dosdate_t d{};
+    _dos_getdate(&d);
+    EXPECT_GE(d.year, 2024);
+    EXPECT_LE(d.dayofweek, 6);
+}
+
+TEST(DosCalls, KeepEndsWithItsStatusAndSaysWhy) {
+    EXPECT_EXIT(keep(7, 4096), ::testing::ExitedWithCode(7), "a resident program cannot stay");
+}
+
+int refuse_break() { return 0; }
+int go_on_after_break() { return 1; }
+
+TEST(DosCalls, CtrlBreakRunsTheProgramsHandler) {
+    EXPECT_EXIT(
+        {
+            ctrlbrk(go_on_after_break);
+            raise(SIGINT);
+            std::fprintf(stderr, "went on\n");
+            ctrlbrk(refuse_break);
+            raise(SIGINT);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(3), "went on");
+}
+
+volatile int ticks_seen = 0;
+void count_tick(void) { ticks_seen = ticks_seen + 1; }
+
+TEST(DosCalls, DisableHoldsTheProgramsHandlersUntilEnable) {
+    pc::reset();
+    setvect(0x1C, count_tick);
+    delay(120);
+    ASSERT_GT(ticks_seen, 0) << "the timer runs the handler";
+    disable();
+    int before = ticks_seen;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (std::chrono::steady_clock::now() < until) {}
+    EXPECT_EQ(ticks_seen, before) << "a tick ran with interrupts held off";
+    disable();   // does not nest
+    enable();
+    EXPECT_GT(ticks_seen, before) << "the tick that waited runs at enable";
+    before = ticks_seen;
+    until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (std::chrono::steady_clock::now() < until) {}
+    EXPECT_GT(ticks_seen, before);
+    enable();   // once more: harmless
+    pc::reset();
+}
+
+// 16 bits, as the old library took it: 65536 + 50 is 50.
+TEST(DosCalls, DelayTakesItsArgumentIn16Bits) {
+    pc::reset();
+    volatile long ms = 65536 + 50;
+    auto t0 = std::chrono::steady_clock::now();
+    delay(ms);
+    long took = long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
+    EXPECT_GE(took, 50);
+    EXPECT_LT(took, 30000) << "waited for the full 65586 ms";
 }
 
 // ------------------------------------------------------------ directories
@@ -330,9 +501,8 @@ protected:
 
 TEST_F(DosDir, FindFirstAndNextMatchAsDosDid) {
     using V = std::vector<std::string>;
-    std::string back = dir.string();
-    std::replace(back.begin(), back.end(), '/', '\\');
-    EXPECT_EQ(names("C:" + back + "\\*.TXT", 0), (V{"A.TXT", "b.txt"}));
+    EXPECT_EQ(names(dir.string() + "\\*.TXT", 0), (V{"A.TXT", "b.txt"}));
+    EXPECT_EQ(names(dir.string() + "/sub", FA_DIREC), (V{"SUB"})) << "a name in another case";
     EXPECT_EQ(names(dir.string() + "/*.*", 0), (V{"A.TXT", "b.txt", "c.dat", "noext"}));
     EXPECT_EQ(names(dir.string() + "/*.*", FA_DIREC), (V{".", "..", "A.TXT", "SUB", "b.txt", "c.dat", "noext"}));
     EXPECT_EQ(names(dir.string() + "/*", FA_HIDDEN), (V{".hidden", "A.TXT", "b.txt", "c.dat", "noext"}));
@@ -373,6 +543,105 @@ TEST_F(DosDir, MkdirTakesDosAndSystemForms) {
     EXPECT_EQ(errno, EEXIST);
 }
 
+// Drives of KEWO_DRIVES over the fixture: C: its root, D: its SUB, E: a
+// directory that is not there; the current directory is C:\SUB at first.
+class DosDrives : public DosDir {
+protected:
+    void SetUp() override {
+        DosDir::SetUp();
+        fs::create_directories(dir / "SUB" / "Deep");
+        std::ofstream(dir / "SUB" / "KAYNAK01.XCP") << "k";
+        std::string drives = "C=" + dir.string() + ",D=" + (dir / "SUB").string() + ",E=" + (dir / "gone").string();
+        setenv("KEWO_DRIVES", drives.c_str(), 1);
+        old_cwd = fs::current_path();
+        fs::current_path(dir / "SUB");
+        pc::doslib::drives_reset();
+    }
+    void TearDown() override {
+        fs::current_path(old_cwd);
+        unsetenv("KEWO_DRIVES");
+        pc::doslib::drives_reset();
+        DosDir::TearDown();
+    }
+    fs::path old_cwd;
+};
+
+TEST_F(DosDrives, PathsInAnyCaseWithBackslashesAndDrives) {
+    const std::string c = fs::canonical(dir).string(), d = c + "/SUB";
+    struct Case {
+        const char* dos;
+        std::string want;   // empty: not reachable
+    };
+    const Case cases[] = {
+        {"kaynak01.xcp", "KAYNAK01.XCP"},            // the file as it is on disk
+        {"..\\a.txt", "../A.TXT"},
+        {"deep\\NEW.DAT", "Deep/NEW.DAT"},          // a new file keeps its spelling
+        {"C:\\sub\\Kaynak01.Xcp", d + "/KAYNAK01.XCP"},
+        {"C:a.txt", d + "/a.txt"},                   // C:'s current directory, SUB
+        {"c:\\B.TXT", c + "/b.txt"},
+        {"\\SUB\\DEEP", d + "/Deep"},               // the current drive's root
+        {"D:\\DEEP\\..\\kaynak01.xcp", d + "/KAYNAK01.XCP"},
+        {"C:\\..\\..\\..\\A.TXT", c + "/A.TXT"},    // no way out of a drive
+        {"D:..\\A.TXT", d + "/A.TXT"},
+        {"E:\\X", ""},                               // mapped to nothing: not ready
+        {"F:\\X", ""},                               // not mapped
+        {"/etc/hostname", "/etc/hostname"},          // a Linux path stays one
+    };
+    for (const auto& k : cases) {
+        std::string got;
+        errno = 0;
+        bool ok = pc::doslib::dos_path(k.dos, got);
+        if (k.want.empty()) {
+            EXPECT_FALSE(ok) << k.dos << " gave " << got;
+            EXPECT_EQ(errno, ENOENT) << k.dos;
+        } else {
+            EXPECT_TRUE(ok) << k.dos;
+            EXPECT_EQ(got, k.want) << k.dos;
+        }
+    }
+}
+
+TEST_F(DosDrives, CurrentDriveAndDirectoryInDosForm) {
+    EXPECT_EQ(pc::doslib::dos_cwd(), "C:\\SUB");
+    char cur[MAXDIR];
+    ASSERT_EQ(getcurdir(0, cur), 0);
+    EXPECT_STREQ(cur, "SUB");
+    EXPECT_EQ(getdisk(), 2);
+    unsigned drive = 0, count = 0;
+    _dos_getdrive(&drive);
+    EXPECT_EQ(drive, 3u);
+
+    EXPECT_EQ(setdisk(3), 26) << "D:";
+    EXPECT_EQ(getdisk(), 3);
+    EXPECT_EQ(pc::doslib::dos_cwd(), "D:\\") << "C:\\SUB is D:'s root";
+    _dos_setdrive(5, &count);   // E: is not ready: D: stays
+    EXPECT_EQ(count, 26u);
+    EXPECT_EQ(getdisk(), 3);
+    EXPECT_EQ(getcurdir(5, cur), -1);
+
+    ffblk f;
+    EXPECT_EQ(findfirst("C:\\*.dat", &f, 0), 0);
+    EXPECT_STREQ(f.ff_name, "c.dat");
+    find_t t;
+    EXPECT_EQ(_dos_findfirst("c:\\SUB\\*.xcp", _A_NORMAL, &t), 0u);
+    EXPECT_STREQ(t.name, "KAYNAK01.XCP");
+    EXPECT_EQ(_dos_findnext(&t), 18u) << "no more files";
+    EXPECT_EQ(_dos_findfirst("E:\\*.*", 0, &t), 2u);
+
+    int h = -1;
+    EXPECT_EQ(_dos_open("kaynak01.XCP", 0, &h), 0u);
+    char b[4] = {};
+    unsigned n = 0;
+    EXPECT_EQ(_dos_read(h, b, sizeof b, &n), 0u);
+    EXPECT_EQ(n, 1u);
+    EXPECT_EQ(b[0], 'k');
+    EXPECT_EQ(_dos_close(h), 0u);
+    EXPECT_EQ(_dos_close(h), 6u) << "a handle closed already";
+    EXPECT_EQ(_dos_open("NOFILE.DAT", 0, &h), 2u);
+    EXPECT_EQ(_dos_open("E:\\X", 0, &h), 2u);
+    EXPECT_EQ(_dos_creatnew("kaynak01.xcp", 0, &h), 80u) << "it exists";
+}
+
 TEST(DosPaths, SplitAndMerge) {
     struct Split {
         const char *path, *drive, *dir, *name, *ext;
@@ -405,10 +674,6 @@ TEST(DosPaths, SplitAndMerge) {
     fnmerge(path, nullptr, long_name.c_str(), long_name.c_str(), nullptr);
     EXPECT_EQ(std::strlen(path), size_t(MAXPATH - 1));
 
-    char cur[MAXDIR];
-    ASSERT_EQ(getcurdir(0, cur), 0);
-    EXPECT_EQ("/" + std::string(cur), fs::current_path().string());
-    EXPECT_EQ(getdisk(), 2);
 }
 
 // ------------------------------------------------------------ processes

@@ -9,6 +9,14 @@
 // old forms as warnings, .C as C, DOS headers first, the prelude read first)
 // and linked with the toolkit's libraries.
 //
+// Each copy also starts with what the source tells of itself: KEWO_OWN_name
+// for each name it defines (the DOS headers then leave that name to it), the
+// headers of the library functions it calls (so a call without its #include
+// still has its prototype), and for a void main a main of its own that ends
+// with status 0. The link wraps the program's file calls so they read DOS
+// paths, and a call the old library had and this one has not is told in one
+// line at the call instead of the linker's.
+//
 // Its configuration (compilers, flags, libraries) sits next to it in the
 // build tree (kewo-cc.conf) or under the install prefix (KEWO_CC_INSTALLED_CONF,
 // relative to the program); paths there starting with "@/" are relative to
@@ -29,6 +37,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,9 +112,10 @@ bool verbose() {
 }
 
 // Runs a program with its arguments as they are (no shell); its status, or
-// 128 + the signal that ended it. `err_to` captures its standard error.
-int run(const Args& argv, std::string* err_to = nullptr) {
-    if (verbose() && !err_to) {
+// 128 + the signal that ended it. `err_to` captures its standard error;
+// KEWO_CC_VERBOSE shows the command unless it is captured and not `shown`.
+int run(const Args& argv, std::string* err_to = nullptr, bool shown = false) {
+    if (verbose() && (!err_to || shown)) {
         for (auto& a : argv) std::cerr << (&a == &argv[0] ? "" : " ") << a;
         std::cerr << "\n";
     }
@@ -190,11 +200,376 @@ Args system_dirs(const Config& cfg, bool cxx) {
     return dirs;
 }
 
+// ---------------------------------------------------------------- the program's names
+
+// The header that declares each function of the C library and of the DOS
+// library: a call with no #include in sight gets it, so that a pointer
+// returned (getenv, farmalloc) is never cut to an int.
+const std::map<std::string, std::string>& header_of() {
+    static const std::map<std::string, std::string> m = [] {
+        std::map<std::string, std::string> r;
+        const std::pair<const char*, const char*> lists[] = {
+            {"stdio.h", "printf fprintf sprintf snprintf scanf sscanf fscanf vprintf vfprintf vsprintf vsnprintf "
+                        "fopen freopen fdopen fclose fread fwrite fgets fputs puts gets getc putc fgetc fputc "
+                        "getchar putchar ungetc fseek ftell rewind fflush remove rename tmpfile tmpnam perror "
+                        "feof ferror clearerr setbuf setvbuf fileno fgetpos fsetpos flushall"},
+            {"stdlib.h", "malloc calloc realloc free getenv putenv atoi atol atof strtol strtoul strtod exit "
+                         "abort atexit abs labs div ldiv system qsort bsearch rand srand random randomize "
+                         "itoa ltoa ultoa ecvt fcvt gcvt _exit"},
+            {"string.h", "strcpy strncpy strcat strncat strcmp strncmp strlen strchr strrchr strstr strdup strtok "
+                         "memcpy memmove memset memcmp memchr strerror strspn strcspn strpbrk strcoll strxfrm "
+                         "strupr strlwr strrev strset strnset stricmp strcmpi strnicmp strncmpi _fmemcpy "
+                         "_fmemmove _fmemset _fmemcmp _fmemchr _fstrcpy _fstrncpy _fstrcat _fstrlen _fstrcmp "
+                         "_fstrchr _fstrrchr _fstrstr _fstrdup"},
+            {"math.h", "sin cos tan asin acos atan atan2 sinh cosh tanh sqrt pow exp log log10 floor ceil fabs "
+                       "fmod modf frexp ldexp hypot"},
+            {"ctype.h", "isalpha isdigit isalnum isspace isupper islower isprint ispunct isxdigit iscntrl isgraph "
+                        "isascii toupper tolower toascii"},
+            {"time.h", "time clock difftime localtime gmtime mktime strftime asctime ctime"},
+            {"signal.h", "signal raise"},
+            {"setjmp.h", "setjmp longjmp"},
+            {"alloc.h", "farmalloc farcalloc farrealloc farfree coreleft farcoreleft"},
+            {"mem.h", "movmem setmem memicmp movedata"},
+            {"io.h", "open close read write lseek creat access filelength tell eof setmode chsize _open unlink"},
+            {"dir.h", "findfirst findnext fnsplit fnmerge getcurdir getdisk setdisk mkdir rmdir chdir getcwd"},
+            {"process.h", "spawnl spawnlp spawnle spawnv spawnvp spawnve spawnvpe execl execlp execv execvp"},
+            {"conio.h", "kbhit getch getche ungetch window clrscr clreol delline insline gotoxy wherex wherey "
+                        "textcolor textbackground textattr highvideo lowvideo normvideo textmode _setcursortype "
+                        "cprintf cputs putch cgets cscanf gettext puttext movetext gettextinfo getpass"},
+            {"dos.h", "delay sound nosound sleep gettime getdate int86 int86x intdos intdosx segread geninterrupt "
+                      "getvect setvect inportb outportb inport outport inp outp peek peekb poke pokeb disable "
+                      "enable intr ctrlbrk getcbrk setcbrk keep getpsp harderr hardresume hardretn _chain_intr "
+                      "_dos_getvect _dos_setvect _dos_getdrive _dos_setdrive _dos_gettime _dos_settime "
+                      "_dos_getdate _dos_setdate _dos_findfirst _dos_findnext _dos_open _dos_creat "
+                      "_dos_creatnew _dos_read _dos_write _dos_close MK_FP FP_SEG FP_OFF dostounix unixtodos "
+                      "setdate settime"},
+            {"bios.h", "bioskey biostime biosprint biosequip biosmemory bioscom"},
+            {"graphics.h",
+             "_graphfreemem _graphgetmem arc bar bar3d circle cleardevice clearviewport closegraph detectgraph "
+             "drawpoly ellipse fillellipse fillpoly floodfill getarccoords getaspectratio getbkcolor getcolor "
+             "getdefaultpalette getdrivername getfillpattern getfillsettings getgraphmode getimage "
+             "getlinesettings getmaxcolor getmaxmode getmaxx getmaxy getmodename getmoderange getpalette "
+             "getpalettesize getpixel gettextsettings getviewsettings getx gety graphdefaults grapherrormsg "
+             "graphresult imagesize initgraph installuserdriver installuserfont line linerel lineto moverel "
+             "moveto outtext outtextxy pieslice putimage putpixel rectangle registerbgidriver registerbgifont "
+             "registerfarbgidriver registerfarbgifont restorecrtmode sector setactivepage setallpalette "
+             "setaspectratio setbkcolor setcolor setfillpattern setfillstyle setgraphbufsize setgraphmode "
+             "setlinestyle setpalette setrgbpalette settextjustify settextstyle setusercharsize setviewport "
+             "setvisualpage setwritemode textheight textwidth"},
+        };
+        for (const auto& [header, names] : lists) {
+            std::istringstream in(names);
+            std::string n;
+            while (in >> n) r.emplace(n, header);
+        }
+        return r;
+    }();
+    return m;
+}
+
+// Names the old library had that this one does not: a program calling one
+// hears so from kewo-cc instead of from the linker.
+bool not_emulated(const std::string& name) {
+    static const char* const names[] = {
+        "absread", "abswrite", "allocmem", "freemem", "setblock", "bdos", "bdosptr", "country", "dosexterr",
+        "getdfree", "getfat", "getfatd", "getftime", "setftime", "getverify", "setverify", "ioctl", "parsfnm",
+        "randbrd", "randbwr", "getdta", "setdta", "getswitchar", "setswitchar", "_dos_allocmem", "_dos_freemem",
+        "_dos_setblock", "_dos_keep", "_dos_getdiskfree", "_dos_getfileattr", "_dos_setfileattr",
+        "_dos_getftime", "_dos_setftime", "_dos_commit", "biosdisk", "_bios_disk", "_bios_keybrd",
+        "_bios_printer", "_bios_serialcom", "_bios_timeofday", "_bios_equiplist", "_bios_memsize", "__emit__",
+        "_OvrInitEms", "_OvrInitExt", "cwait", "farheapcheck", "farheapcheckfree", "farheapchecknode",
+        "farheapfillfree", "farheapwalk", "heapcheck", "heapcheckfree", "heapchecknode", "heapfillfree",
+        "heapwalk", "lock", "unlock", "sopen", "_chmod", "creatnew", "creattemp", "inportw", "outportw", "_harderr", "_hardresume", "_hardretn", "searchpath",
+        "_fsopen", "_dos_getpsp", "_bios_equiplist"};
+    for (const char* n : names)
+        if (name == n) return true;
+    return false;
+}
+
+// What a source tells of itself: the names it defines (functions at file
+// scope, macros), the names it calls, where it first calls each, and
+// whether its main is void.
+struct Names {
+    std::set<std::string> defined, called;
+    std::map<std::string, std::pair<std::string, int>> first_call;   // name -> (file, line)
+    bool void_main = false;
+};
+
+bool ident_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool ident_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Comments nested as the old compilers' option had them: each inner /* and
+// */ is broken up, so only the outermost pair remains a comment. Lines stay.
+std::string unnest_comments(const std::string& t) {
+    std::string r;
+    r.reserve(t.size());
+    int depth = 0;
+    char quote = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        char c = t[i], n = i + 1 < t.size() ? t[i + 1] : '\0';
+        if (depth == 0) {
+            if (quote) {
+                r += c;
+                if (c == '\\' && n) r += t[++i];
+                else if (c == quote || c == '\n') quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+                r += c;
+            } else if (c == '/' && n == '/') {
+                std::size_t nl = t.find('\n', i);
+                if (nl == std::string::npos) nl = t.size();
+                r.append(t, i, nl - i);
+                i = nl - 1;
+            } else if (c == '/' && n == '*') {
+                depth = 1;
+                r += "/*";
+                ++i;
+            } else {
+                r += c;
+            }
+        } else if (c == '/' && n == '*') {
+            ++depth;
+            r += "/ ";
+            ++i;
+            r += '*';
+        } else if (c == '*' && n == '/') {
+            ++i;
+            if (--depth == 0) r += "*/";
+            else r += "* /";
+        } else {
+            r += c;
+        }
+    }
+    return r;
+}
+
+// A file-scope variable that C cannot initialise with a call (MK_FP):
+// bytes [from, to) of the source become `replacement`.
+struct Rewrite {
+    std::size_t from, to;
+    std::string replacement;
+};
+
+void scan_names(const std::string& text, const std::string& shown, Names& out,
+                std::vector<Rewrite>* late_inits = nullptr, std::vector<Rewrite>* for_scope = nullptr) {
+    struct Tok {
+        std::string s;
+        int line;
+        std::size_t pos = 0;
+    };
+    std::vector<Tok> toks;
+    int line = 1;
+    bool line_start = true;
+    for (std::size_t i = 0; i < text.size();) {
+        char c = text[i], n = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (c == '\n') {
+            ++line;
+            line_start = true;
+            ++i;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+            ++i;
+            continue;
+        }
+        if (c == '/' && n == '*') {
+            std::size_t e = text.find("*/", i + 2);
+            e = e == std::string::npos ? text.size() : e + 2;
+            line += int(std::count(text.begin() + long(i), text.begin() + long(e), '\n'));
+            i = e;
+            continue;
+        }
+        if (c == '/' && n == '/') {
+            while (i < text.size() && text[i] != '\n') ++i;
+            continue;
+        }
+        if (c == '#' && line_start) {
+            // A directive: #define NAME is the program's own; the rest is skipped.
+            std::size_t e = i;
+            while (e < text.size() && text[e] != '\n') {
+                if (text[e] == '\\' && e + 1 < text.size() && text[e + 1] == '\n') ++line, ++e;
+                ++e;
+            }
+            std::string d = text.substr(i + 1, e - i - 1);
+            std::size_t k = d.find_first_not_of(" \t");
+            if (k != std::string::npos && d.compare(k, 6, "define") == 0) {
+                k = d.find_first_not_of(" \t", k + 6);
+                std::size_t m = k;
+                while (m < d.size() && ident_char(d[m])) ++m;
+                if (k != std::string::npos && m > k) out.defined.insert(d.substr(k, m - k));
+            }
+            i = e;
+            continue;
+        }
+        line_start = false;
+        if (c == '"' || c == '\'') {
+            std::size_t e = i + 1;
+            while (e < text.size() && text[e] != c && text[e] != '\n') e += text[e] == '\\' ? 2 : 1;
+            i = std::min(text.size(), e + 1);
+            toks.push_back({"\"", line, i});
+            continue;
+        }
+        if (ident_start(c)) {
+            std::size_t e = i;
+            while (e < text.size() && ident_char(text[e])) ++e;
+            toks.push_back({text.substr(i, e - i), line, i});
+            i = e;
+            continue;
+        }
+        if (c == ':' && n == ':') {
+            toks.push_back({"::", line, i});
+            i += 2;
+            continue;
+        }
+        if (c == '-' && n == '>') {
+            toks.push_back({"->", line, i});
+            i += 2;
+            continue;
+        }
+        toks.push_back({std::string(1, c), line, i});
+        ++i;
+    }
+
+    // C++ before the standard: a variable declared in a for statement is
+    // seen after the loop, to the end of the enclosing block. Where the
+    // program uses it there, the declaration moves before the loop:
+    // "for (int i = 0; ..." becomes "int i = 0; for (; ...", on its line.
+    if (for_scope) {
+        auto match = [&](std::size_t open, const char* o, const char* c) {
+            int d = 0;
+            for (std::size_t k = open; k < toks.size(); ++k) {
+                if (toks[k].s == o) ++d;
+                else if (toks[k].s == c && --d == 0) return k;
+            }
+            return toks.size();
+        };
+        for (std::size_t i = 1; i + 2 < toks.size(); ++i) {
+            const std::string& before = toks[i - 1].s;
+            if (toks[i].s != "for" || toks[i + 1].s != "(" || (before != ";" && before != "{" && before != "}"))
+                continue;
+            // The init: words, then NAME, then = or ;, at the parenthesis' own level.
+            std::size_t k = i + 2, idents = 0;
+            while (k < toks.size() && (ident_start(toks[k].s[0]) || toks[k].s == "*" || toks[k].s == "&" ||
+                                       toks[k].s == "::")) {
+                if (ident_start(toks[k].s[0])) ++idents;
+                ++k;
+            }
+            if (idents < 2 || k >= toks.size() || (toks[k].s != "=" && toks[k].s != ";") ||
+                !ident_start(toks[k - 1].s[0]))
+                continue;
+            const std::string name = toks[k - 1].s;
+            std::size_t semi = k;
+            for (int paren = 0; semi < toks.size(); ++semi) {
+                if (toks[semi].s == "(" || toks[semi].s == "{") ++paren;
+                else if (toks[semi].s == ")" || toks[semi].s == "}") --paren;
+                else if (paren == 0 && (toks[semi].s == ";" || toks[semi].s == ",")) break;
+            }
+            if (semi >= toks.size() || toks[semi].s != ";") continue;
+            std::size_t close = match(i + 1, "(", ")");
+            if (close + 1 >= toks.size()) continue;
+            std::size_t end;   // the body's last token
+            if (toks[close + 1].s == "{") end = match(close + 1, "{", "}");
+            else {
+                // A statement without braces: to its first ; (enough to tell
+                // whether the name is used after it; moving it when only an
+                // else uses it does no harm).
+                end = close + 1;
+                for (int d = 0; end < toks.size(); ++end) {
+                    if (toks[end].s == "(" || toks[end].s == "{") ++d;
+                    else if (toks[end].s == ")" || toks[end].s == "}") --d;
+                    else if (d == 0 && toks[end].s == ";") break;
+                }
+            }
+            // Used after the loop, before its block ends?
+            bool used = false;
+            for (std::size_t u = end + 1, d = 0; u < toks.size() && !used; ++u) {
+                if (toks[u].s == "{") ++d;
+                else if (toks[u].s == "}" && d-- == 0) break;
+                used = toks[u].s == name && toks[u - 1].s != "." && toks[u - 1].s != "->";
+            }
+            if (!used) continue;
+            std::size_t from = toks[i].pos, init = toks[i + 2].pos, to = toks[semi].pos + 1;
+            std::string decl = text.substr(init, toks[semi].pos - init);
+            if (decl.find('\n') != std::string::npos) continue;
+            for_scope->push_back({from, to, decl + "; for (;"});
+        }
+    }
+
+    int depth = 0;
+    std::size_t statement = 0;   // the first token of the file-scope statement
+    for (std::size_t i = 0; i < toks.size(); ++i) {
+        const std::string& s = toks[i].s;
+        if (depth == 0 && (s == ";" || s == "}")) statement = i + 1;
+        if (late_inits && depth == 0 && s == "=" && i > statement && ident_start(toks[i - 1].s[0]) &&
+            toks[statement].s != "typedef" && toks[statement].s != "extern") {
+            // NAME = EXPR ; with MK_FP in EXPR, no braces and no other declarator.
+            std::size_t j = i + 1;
+            int paren = 0;
+            bool far_ptr = false, simple = true;
+            for (; j < toks.size(); ++j) {
+                const std::string& t = toks[j].s;
+                if (t == "(") ++paren;
+                else if (t == ")") --paren;
+                else if (t == "{" || t == "}" || (t == "," && paren == 0)) simple = false;
+                else if (t == ";" && paren == 0) break;
+                far_ptr = far_ptr || t == "MK_FP";
+                if (!simple) break;
+            }
+            if (far_ptr && simple && j < toks.size()) {
+                const std::string& name = toks[i - 1].s;
+                std::string expr = text.substr(toks[i].pos + 1, toks[j].pos - toks[i].pos - 1);
+                std::replace(expr.begin(), expr.end(), '\n', ' ');   // the lines stay where they were
+                late_inits->push_back({toks[i].pos, toks[j].pos + 1,
+                                       "; static void __attribute__((constructor)) kewo_init_" + name +
+                                           "(void) { " + name + " =" + expr + "; }" +
+                                           std::string(std::size_t(std::count(text.begin() + long(toks[i].pos),
+                                                                              text.begin() + long(toks[j].pos), '\n')),
+                                                       '\n')});
+            }
+        }
+        if (s == "{") ++depth;
+        else if (s == "}") depth = std::max(0, depth - 1);
+        if (!ident_start(s[0]) || i + 1 >= toks.size() || toks[i + 1].s != "(") continue;
+        const std::string prev = i ? toks[i - 1].s : "";
+        if (prev == "." || prev == "->" || prev == "::") continue;
+        bool definition = false;
+        if (depth == 0) {
+            // NAME ( ... ) followed by { or by K&R parameter declarations.
+            int paren = 0;
+            std::size_t j = i + 1;
+            for (; j < toks.size(); ++j) {
+                if (toks[j].s == "(") ++paren;
+                else if (toks[j].s == ")" && --paren == 0) break;
+            }
+            if (j + 1 < toks.size()) {
+                const std::string& after = toks[j + 1].s;
+                definition = after == "{" || (ident_start(after[0]) && after != "__attribute__" && after != "const" &&
+                                              after != "throw" && after != "noexcept" && after != "override");
+            }
+            if (definition && s == "main") {
+                // void main, with the old compilers' empty words between if any
+                std::size_t b = i;
+                while (b > 0 && (toks[b - 1].s == "far" || toks[b - 1].s == "near" || toks[b - 1].s == "cdecl" ||
+                                 toks[b - 1].s == "pascal" || toks[b - 1].s == "_cdecl" || toks[b - 1].s == "__cdecl" ||
+                                 toks[b - 1].s == "huge"))
+                    --b;
+                out.void_main = out.void_main || (b > 0 && toks[b - 1].s == "void");
+            }
+        }
+        if (definition) {
+            out.defined.insert(s);
+        } else {
+            out.called.insert(s);
+            out.first_call.emplace(s, std::make_pair(shown, toks[i].line));
+        }
+    }
+}
+
 // Makes the cleaned copies of a source and of the program's own headers.
 class Preparer {
 public:
-    Preparer(const Config& cfg, fs::path area, Args user_dirs, bool cxx)
-        : cfg_(cfg), area_(std::move(area)), user_dirs_(std::move(user_dirs)), cxx_(cxx) {}
+    Preparer(const Config& cfg, fs::path area, Args user_dirs, bool cxx, bool nested)
+        : cfg_(cfg), area_(std::move(area)), user_dirs_(std::move(user_dirs)), cxx_(cxx), nested_(nested) {}
 
     // The copy of `file` (at `out` when given), or nothing when it cannot be
     // read: the compiler then reads the original and says why not.
@@ -216,6 +591,15 @@ public:
         // DOS stopped reading a text file at Ctrl+Z.
         if (auto z = text.find('\x1a'); z != std::string::npos) text.resize(z);
         if (!text.empty() && text.back() != '\n') text += '\n';
+        if (nested_) text = unnest_comments(text);
+        bool top = depth_++ == 0;
+        // C takes no call in a file-scope initialiser: such a variable gets
+        // its value before main, as the old compilers' far pointers had it.
+        std::vector<Rewrite> late;
+        scan_names(text, shown, names_, cxx_ ? nullptr : &late, cxx_ ? &late : nullptr);
+        std::sort(late.begin(), late.end(), [](const Rewrite& a, const Rewrite& b) { return a.from < b.from; });
+        for (auto it = late.rbegin(); it != late.rend(); ++it)
+            text.replace(it->from, it->to - it->from, it->replacement);
 
         std::string result = "#line 1 \"" + escape(shown) + "\"\n";
         fs::path here = file.parent_path();
@@ -226,6 +610,8 @@ public:
             result += rewrite(text.substr(pos, end - pos), here);
             pos = end;
         }
+        --depth_;
+        if (top) result = prologue() + result + epilogue();
         std::ofstream o(out, std::ios::binary | std::ios::trunc);
         o << result;
         if (!o) fail("cannot write " + out.string());
@@ -233,10 +619,43 @@ public:
     }
 
     const std::vector<fs::path>& deps() const { return deps_; }
+    const Names& names() const { return names_; }
     // (copy, original) for every file copied.
     const std::vector<std::pair<std::string, std::string>>& copies() const { return copies_; }
 
 private:
+    // Before the source: the names it defines itself (the DOS headers leave
+    // those to it), the headers of the library functions it calls, so that
+    // each is known with its prototype, and a void main under another name.
+    std::string prologue() const {
+        std::string r;
+        for (const auto& n : names_.defined) r += "#define KEWO_OWN_" + n + " 1\n";
+        std::set<std::string> headers;
+        for (const auto& n : names_.called) {
+            auto it = header_of().find(n);
+            if (it != header_of().end() && !names_.defined.count(n)) headers.insert(it->second);
+        }
+        for (const auto& h : headers) r += "#include <" + h + ">\n";
+        // Known by name, so that the one line about them comes from the link.
+        for (const auto& n : names_.called)
+            if (not_emulated(n) && !names_.defined.count(n))
+                r += cxx_ ? "extern \"C\" int " + n + "(...);\n" : "extern int " + n + "();\n";
+        if (names_.void_main) r += "#define main kewo_void_main\n";
+        return r;
+    }
+
+    // After it: a void main ends with status 0, as on DOS.
+    std::string epilogue() const {
+        if (!names_.void_main) return {};
+        return "#undef main\n"
+               "typedef void (*kewo_void_main_type)(int, char **, char **);\n"
+               "int main(int argc, char **argv, char **envp) {\n"
+               "    kewo_void_main_type volatile program = (kewo_void_main_type)kewo_void_main;\n"
+               "    program(argc, argv, envp);\n"
+               "    return 0;\n"
+               "}\n";
+    }
+
     static std::string escape(const std::string& s) {
         std::string r;
         for (char c : s) {
@@ -295,6 +714,9 @@ private:
     fs::path area_;
     Args user_dirs_;
     bool cxx_;
+    bool nested_;
+    int depth_ = 0;
+    Names names_;
     std::optional<Args> sys_;
     std::map<fs::path, fs::path> done_;
     std::vector<fs::path> deps_;
@@ -345,12 +767,18 @@ void usage(std::ostream& o) {
          "  -c, -S, -E   compile, compile to assembler, or preprocess only\n"
          "  -I DIR       also look there for headers, without regard to case\n"
          "  -x c|c++|none  the language of the sources that follow\n"
+         "  --nested-comments  a comment may hold comments, as the old compilers' option had it\n"
+         "  --model=NAME tiny, small, medium, compact, large (the default) or huge: the\n"
+         "               macro __LARGE__ and the like that a program's guards test\n"
          "  --version    the version; --help: this text\n"
          "Any other option goes to the compiler (-D, -U, -O, -g, -W..., -f...) or to the\n"
          "linker (-l, -L, -Wl,...). Environment: KEWO_CC_EXTRA_FLAGS, words put before the\n"
          "DOS settings (which take precedence); KEWO_CC_VERBOSE=1 shows the commands run.\n"
          "Sources may have CR LF lines and a final Ctrl+Z; #include names are matched\n"
-         "without regard to case, with \\ read as /; strings keep their code-page-437 bytes.\n";
+         "without regard to case, with \\ read as /; strings keep their code-page-437 bytes.\n"
+         "A library function called without its header still has its prototype; a\n"
+         "program's own definition of a library name wins; void main ends with status 0;\n"
+         "the program's file names are DOS paths (drives of KEWO_DRIVES, C=. by default).\n";
 }
 
 std::string make_escape(const std::string& s) {
@@ -395,6 +823,75 @@ std::optional<std::string> depfile_of(const Args& flags, const std::string& obj,
     return fs::path(obj).replace_extension(".d").string();
 }
 
+// The program's own file calls read DOS paths (src/pc/doslib/wrap.cpp).
+const char* const wrapped[] = {"fopen", "freopen", "open", "creat", "access", "stat", "remove",
+                               "unlink", "rename", "mkdir", "rmdir", "chdir", "getcwd"};
+
+std::string upper(std::string s) {
+    for (auto& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The memory models the old compilers knew, by name or by their -m letter.
+std::string model_name(const std::string& m) {
+    static const std::pair<const char*, const char*> models[] = {
+        {"t", "tiny"}, {"s", "small"}, {"m", "medium"}, {"c", "compact"}, {"l", "large"}, {"h", "huge"}};
+    std::string l = lower(m);
+    for (const auto& [letter, name] : models)
+        if (l == letter || l == name) return name;
+    fail("--model=" + m + ": tiny, small, medium, compact, large or huge");
+}
+
+// The linker's messages with the user's names in them: an undefined name
+// the old library had becomes one line at the call; other lines name the
+// sources in place of the temporary objects.
+void report_link(const std::string& err, const std::map<std::string, std::pair<std::string, int>>& calls,
+                 const std::map<std::string, std::string>& object_of) {
+    std::istringstream in(err);
+    std::string line;
+    std::set<std::string> told;
+    std::vector<std::string> kept;
+    std::string context;   // the last "in function" line, shown before what it introduces
+    bool other_errors = false;
+    auto sources = [&](std::string l) {
+        for (const auto& [source, obj] : object_of)
+            for (std::size_t k; !obj.empty() && (k = l.find(obj)) != std::string::npos;) l.replace(k, obj.size(), source);
+        return l;
+    };
+    while (std::getline(in, line)) {
+        if (line.find(": in function ") != std::string::npos) {
+            context = sources(line);
+            continue;
+        }
+        std::size_t at = line.find("undefined reference to ");
+        if (at != std::string::npos) {
+            std::size_t b = at + 23;
+            while (b < line.size() && !ident_start(line[b])) ++b;   // past `, ' or a locale's quote
+            std::size_t e = b;
+            while (e < line.size() && ident_char(line[e])) ++e;
+            std::string name = line.substr(b, e - b);
+            if (not_emulated(name)) {
+                if (told.insert(name).second) {
+                    auto c = calls.find(name);
+                    std::string where = c == calls.end() ? std::string("kewo-cc")
+                                                         : c->second.first + ":" + std::to_string(c->second.second);
+                    std::cerr << where << ": " << name << ": not part of the DOS library here\n";
+                }
+                continue;
+            }
+        }
+        if (line.find("ld returned") != std::string::npos) {
+            if (other_errors || told.empty()) kept.push_back(line);
+            continue;
+        }
+        other_errors = true;
+        if (!context.empty()) kept.push_back(context);
+        context.clear();
+        kept.push_back(sources(line));
+    }
+    for (const auto& l : kept) std::cerr << l << "\n";
+}
+
 int driver(const Args& args) {
     if (std::find(args.begin(), args.end(), "--help") != args.end()) {
         usage(std::cout);
@@ -406,6 +903,8 @@ int driver(const Args& args) {
     std::vector<std::pair<bool, std::string>> inputs;   // (is a source, name) in command order
     std::string output, stop;   // stop: "", "-c", "-S" or "-E"
     Lang forced = Lang::none;
+    bool nested = false;
+    std::string model = "large";
 
     static const Args compile_pair = {"-D", "-U", "-include", "-iquote", "-isystem", "-idirafter", "-MF", "-MT", "-MQ", "-imacros"};
     static const Args link_pair = {"-L", "-l", "-Xlinker"};
@@ -420,6 +919,10 @@ int driver(const Args& args) {
             std::cout << "kewo-cc " << cfg.version << " (KEWO for Linux)\nC compiler: " << cfg.cc
                       << "\nC++ compiler: " << cfg.cxx << "\n";
             return 0;
+        } else if (a == "--nested-comments") {
+            nested = true;
+        } else if (a.rfind("--model=", 0) == 0) {
+            model = model_name(a.substr(8));
         } else if (a == "-o") {
             output = next();
         } else if (a.rfind("-o", 0) == 0 && a.size() > 2) {
@@ -470,11 +973,12 @@ int driver(const Args& args) {
     Args extra = split_words(std::getenv("KEWO_CC_EXTRA_FLAGS"));
     int status = 0, n = 0;
     std::map<std::string, std::string> object_of;   // source -> object, in order
+    std::map<std::string, std::pair<std::string, int>> calls;   // name -> where first called
     Args objects;
     for (const auto& s : sources) {
         bool cxx = s.lang == Lang::cxx;
         fs::path area = tmp.path / ("s" + std::to_string(++n));
-        Preparer prep(cfg, area, user_dirs, cxx);
+        Preparer prep(cfg, area, user_dirs, cxx, nested);
         auto copy = prep.prepare(s.file, s.file, area / fs::path(s.file).filename());
         std::string obj;
         if (stop.empty()) obj = (tmp.path / ("o" + std::to_string(n) + ".o")).string();
@@ -486,6 +990,7 @@ int driver(const Args& args) {
         const Args& lang_flags = cxx ? cfg.cxxflags : cfg.cflags;
         cmd.insert(cmd.end(), lang_flags.begin(), lang_flags.end());
         for (const auto& d : cfg.include) cmd.insert(cmd.end(), {"-I", d});
+        cmd.push_back("-D__" + upper(model) + "__=1");
         cmd.insert(cmd.end(), {"-include", cfg.prelude});
         std::string dir = fs::path(s.file).parent_path().string();
         cmd.insert(cmd.end(), {"-iquote", dir.empty() ? "." : dir});
@@ -497,6 +1002,7 @@ int driver(const Args& args) {
         if (int st = run(cmd)) status = status ? status : st;
         if (auto d = depfile_of(compile_flags, obj, stop)) fix_depfile(*d, prep.copies());
         object_of[s.file] = obj;
+        for (const auto& [name, at] : prep.names().first_call) calls.emplace(name, at);
     }
     if (status || !stop.empty()) return status;
 
@@ -505,19 +1011,25 @@ int driver(const Args& args) {
     link.insert(link.end(), link_flags.begin(), link_flags.end());
     link.insert(link.end(), both_flags.begin(), both_flags.end());
     link.insert(link.end(), cfg.libs.begin(), cfg.libs.end());
+    for (const char* w : wrapped) link.push_back(std::string("-Wl,--wrap=") + w);
     link.insert(link.end(), {"-o", output.empty() ? "a.out" : output});
-    return run(link);
+    std::string err;
+    int st = run(link, &err, true);
+    report_link(err, calls, object_of);
+    return st;
 }
 
 
-// kewo-cc --prepare SOURCE OUT DEPFILE [-I DIR]...: the cleaned copy for a
+// kewo-cc --prepare SOURCE OUT DEPFILE [-I DIR]... [--nested-comments]: the cleaned copy for a
 // CMake build (kewo_add_dos_program), with a depfile of what it read.
 int prepare_only(const Args& args) {
-    if (args.size() < 3) fail("--prepare SOURCE OUT DEPFILE [-I DIR]...");
+    if (args.size() < 3) fail("--prepare SOURCE OUT DEPFILE [-I DIR]... [--nested-comments]");
     Config cfg = load_config();
     Args dirs;
+    bool nested = false;
     for (std::size_t i = 3; i < args.size(); ++i) {
-        if (args[i] == "-I" && i + 1 < args.size()) dirs.push_back(args[++i]);
+        if (args[i] == "--nested-comments") nested = true;
+        else if (args[i] == "-I" && i + 1 < args.size()) dirs.push_back(args[++i]);
         else if (args[i].rfind("-I", 0) == 0 && args[i].size() > 2) dirs.push_back(args[i].substr(2));
         else fail("--prepare: unexpected '" + args[i] + "'");
     }
@@ -525,7 +1037,7 @@ int prepare_only(const Args& args) {
     fs::path area = out.parent_path() / (out.filename().string() + ".inc");
     std::error_code ec;
     fs::remove_all(area, ec);
-    Preparer prep(cfg, area, dirs, by_name(args[0]) == Lang::cxx);
+    Preparer prep(cfg, area, dirs, by_name(args[0]) == Lang::cxx, nested);
     if (!prep.prepare(args[0], args[0], out)) fail(args[0] + ": " + std::strerror(errno));
     std::ofstream d(args[2], std::ios::trunc);
     d << make_escape(out.string()) << ":";

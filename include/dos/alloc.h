@@ -4,6 +4,12 @@
 #ifndef KEWO_DOS_ALLOC_H
 #define KEWO_DOS_ALLOC_H
 
+#ifndef KEWO_HIDING
+#define KEWO_HIDING
+#define KEWO_DOS_ALLOC_HIDES
+#include "kewo-dos-hide.h"
+#endif
+
 #include <stdlib.h>
 
 #ifdef __cplusplus
@@ -22,6 +28,12 @@ unsigned long farcoreleft(void);
 
 #ifdef __cplusplus
 }
+#endif
+
+#ifdef KEWO_DOS_ALLOC_HIDES
+#undef KEWO_DOS_ALLOC_HIDES
+#undef KEWO_HIDING
+#include "kewo-dos-unhide.h"
 #endif
 
 #endif

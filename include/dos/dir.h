@@ -1,7 +1,13 @@
 /* dir.h of a program built the DOS way: directories and file searches.
-   Paths may use \ or /, and a drive letter ("C:") is ignored. */
+   Paths are DOS paths: \ or /, any case, a drive of KEWO_DRIVES. */
 #ifndef KEWO_DOS_DIR_H
 #define KEWO_DOS_DIR_H
+
+#ifndef KEWO_HIDING
+#define KEWO_HIDING
+#define KEWO_DOS_DIR_HIDES
+#include "kewo-dos-hide.h"
+#endif
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,10 +64,12 @@ int findnext(struct ffblk *ffblk);
 int fnsplit(const char *path, char *drive, char *dir, char *name, char *ext);
 void fnmerge(char *path, const char *drive, const char *dir, const char *name, const char *ext);
 
-/* The current directory without a leading /; the drive is ignored. 0, or
-   -1 when it does not fit MAXDIR. */
+/* The current directory of `drive` (0 the current one, 1 A:, 3 C:) below
+   its root, without the drive or a leading \: "GAMES\DATA", "" at the
+   root. 0, or -1 for a drive that is not ready or a path longer than MAXDIR. */
 int getcurdir(int drive, char *directory);
-/* There is one drive, C: (2). setdisk returns the number of drives, 3. */
+/* The current drive counted from 0 (2 for C:); setdisk makes a ready drive
+   of KEWO_DRIVES the current one and returns the number of drives, 26. */
 int getdisk(void);
 int setdisk(int drive);
 
@@ -72,6 +80,12 @@ int kewo_dos_mkdir(const char *path);
 
 #ifdef __cplusplus
 }
+#endif
+
+#ifdef KEWO_DOS_DIR_HIDES
+#undef KEWO_DOS_DIR_HIDES
+#undef KEWO_HIDING
+#include "kewo-dos-unhide.h"
 #endif
 
 #endif

@@ -3,6 +3,12 @@
 #ifndef KEWO_DOS_IO_H
 #define KEWO_DOS_IO_H
 
+#ifndef KEWO_HIDING
+#define KEWO_HIDING
+#define KEWO_DOS_IO_HIDES
+#include "kewo-dos-hide.h"
+#endif
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,9 +27,22 @@ int eof(int handle);
 int setmode(int handle, int mode);
 /* Sets the file's length; 0, or -1 with errno set. */
 int chsize(int handle, long size);
+/* DOS's handle calls: open (a DOS path; O_RDONLY, O_WRONLY, O_RDWR),
+   creat, read, write and close, each -1 with errno on failure. */
+int _open(const char *path, int oflags);
+int _creat(const char *path, int attrib);
+int _read(int handle, void *buf, unsigned len);
+int _write(int handle, const void *buf, unsigned len);
+int _close(int handle);
 
 #ifdef __cplusplus
 }
+#endif
+
+#ifdef KEWO_DOS_IO_HIDES
+#undef KEWO_DOS_IO_HIDES
+#undef KEWO_HIDING
+#include "kewo-dos-unhide.h"
 #endif
 
 #endif

@@ -22,6 +22,20 @@
 #ifndef KEWO_DOS_PRELUDE_H
 #define KEWO_DOS_PRELUDE_H
 
+/* The old compilers' own macros: the compiler, the system and a memory
+   model (kewo-cc --model=NAME; large by default), so a program's
+   "#error Large data model required!" guard passes. */
+#ifndef __TURBOC__
+#define __TURBOC__ 0x0400
+#endif
+#ifndef __MSDOS__
+#define __MSDOS__ 1
+#endif
+#if !defined(__TINY__) && !defined(__SMALL__) && !defined(__MEDIUM__) && !defined(__COMPACT__) && \
+    !defined(__LARGE__) && !defined(__HUGE__)
+#define __LARGE__ 1
+#endif
+
 #define far
 #define near
 #define huge

@@ -2,6 +2,12 @@
 #ifndef KEWO_DOS_MEM_H
 #define KEWO_DOS_MEM_H
 
+#ifndef KEWO_HIDING
+#define KEWO_HIDING
+#define KEWO_DOS_MEM_HIDES
+#include "kewo-dos-hide.h"
+#endif
+
 #include <stddef.h>
 #include <string.h>
 
@@ -21,6 +27,12 @@ void movedata(unsigned srcseg, unsigned srcoff, unsigned destseg, unsigned desto
 
 #ifdef __cplusplus
 }
+#endif
+
+#ifdef KEWO_DOS_MEM_HIDES
+#undef KEWO_DOS_MEM_HIDES
+#undef KEWO_HIDING
+#include "kewo-dos-unhide.h"
 #endif
 
 #endif

@@ -3,6 +3,12 @@
 #ifndef KEWO_DOS_STRING_H
 #define KEWO_DOS_STRING_H
 
+#ifndef KEWO_HIDING
+#define KEWO_HIDING
+#define KEWO_DOS_STRING_HIDES
+#include "kewo-dos-hide.h"
+#endif
+
 #include_next <string.h>
 
 #ifdef __cplusplus
@@ -55,6 +61,12 @@ char *_fstrnset(char *s, int c, size_t n);
 
 #ifdef __cplusplus
 }
+#endif
+
+#ifdef KEWO_DOS_STRING_HIDES
+#undef KEWO_DOS_STRING_HIDES
+#undef KEWO_HIDING
+#include "kewo-dos-unhide.h"
 #endif
 
 #endif

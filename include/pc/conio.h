@@ -10,12 +10,21 @@ extern "C" {
 #endif
 
 #include "colors.h"
+#if !defined(BLINK) && !defined(KEWO_OWN_BLINK)
 #define BLINK 128
+#endif
 
 enum text_modes { LASTMODE = -1, BW40 = 0, C40 = 1, BW80 = 2, C80 = 3, MONO = 7, C4350 = 64 };
+/* A program's own values of these stand (KEWO_OWN_name: see kewo-dos-hide.h). */
+#if !defined(_NOCURSOR) && !defined(KEWO_OWN__NOCURSOR)
 #define _NOCURSOR 0
+#endif
+#if !defined(_SOLIDCURSOR) && !defined(KEWO_OWN__SOLIDCURSOR)
 #define _SOLIDCURSOR 1
+#endif
+#if !defined(_NORMALCURSOR) && !defined(KEWO_OWN__NORMALCURSOR)
 #define _NORMALCURSOR 2
+#endif
 
 struct text_info {
     unsigned char winleft, wintop, winright, winbottom;

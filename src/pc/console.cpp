@@ -255,8 +255,8 @@ KEWO_WEAK void gotoxy(int x, int y) {
     enter();
     Call in;
     Console& c = con();
+    if (x < 1 || y < 1 || x > c.right - c.left + 1 || y > c.bottom - c.top + 1) return;   // outside: ignored
     int col = c.left - 1 + x - 1, row = c.top - 1 + y - 1;
-    if (x < 1 || y < 1 || col > c.right - 1 || row > c.bottom - 1) return;   // outside: ignored
     bios::set_cursor(col, row);
 }
 
@@ -306,7 +306,9 @@ KEWO_WEAK void textmode(int mode) {
     bios::used_screen();
     Call in;
     Console& c = con();
-    if (mode != LASTMODE) c.mode = mode;
+    // A mode the library does not know is 80-column colour, as BIOS mode 3.
+    if (mode != LASTMODE) c.mode = mode == BW40 || mode == C40 || mode == BW80 || mode == C80 || mode == MONO ||
+                                          mode == C4350 ? mode : C80;
     video::set_mode(video::Kind::text);
     // 40 columns in BW40 and C40; the 8x8 font's 50 lines in C4350.
     video::set_text_shape(c.mode == BW40 || c.mode == C40 ? 40 : 80, c.mode == C4350 ? 8 : 16);

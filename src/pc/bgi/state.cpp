@@ -328,6 +328,8 @@ KEWO_WEAK void closegraph(void) {
     State& g = st();
     bool was_on = g.on;
     g.init = g.on = false;
+    // As before initgraph: what is drawn now reports that no mode is set.
+    g.result = grNoInitGraph;
     if (!was_on) return;
     ++g.generation;
     g.stamp.clear();

@@ -42,8 +42,8 @@ Scale stroke_scale() {
 void bitmap_scale(int& sx, int& sy) {
     const State& s = st();
     if (s.text.charsize == USER_CHAR_SIZE) {
-        sx = std::max(1, (s.multx + s.divx / 2) / s.divx);
-        sy = std::max(1, (s.multy + s.divy / 2) / s.divy);
+        sx = int(std::max<i64>(1, (i64(s.multx) + s.divx / 2) / s.divx));
+        sy = int(std::max<i64>(1, (i64(s.multy) + s.divy / 2) / s.divy));
     } else {
         sx = sy = s.text.charsize;
     }
@@ -92,6 +92,12 @@ struct Place {
     i64 y(i64 u, i64 v) const { return vertical ? y0 - u : y0 + v; }
 };
 
+// The part of the run [u0, u1] that can land inside `c`.
+void visible_run(const Place& p, const Clip& c, i64& u0, i64& u1) {
+    u0 = p.vertical ? p.y0 - c.y1 : c.x0 - p.x0;
+    u1 = p.vertical ? p.y0 - c.y0 : c.x1 - p.x0;
+}
+
 Place place(i64 x, i64 y, i64 w, i64 h) {
     const State& s = st();
     const int hj = s.text.horiz, vj = s.text.vert;
@@ -121,8 +127,13 @@ struct Extent {
 void draw_bitmap(const Clip& c, const Place& p, const char* text, uint8_t colour, Extent& ext) {
     int sx, sy;
     bitmap_scale(sx, sy);
-    i64 u0 = 0;
-    for (const unsigned char* ch = reinterpret_cast<const unsigned char*>(text); *ch; ++ch, u0 += 8 * sx) {
+    // Only the characters that can show are walked: a long text runs far off.
+    i64 first, last;
+    visible_run(p, c, first, last);
+    const i64 skip = std::max<i64>(0, first / (8 * sx));
+    i64 u0 = skip * 8 * sx;
+    text += std::min<i64>(skip, i64(std::strlen(text)));
+    for (const unsigned char* ch = reinterpret_cast<const unsigned char*>(text); *ch && u0 <= last; ++ch, u0 += 8 * sx) {
         // Skip characters wholly off the clip rectangle along the run.
         i64 ua = p.x(u0, 0), ub = p.x(u0 + 8 * sx - 1, 0), va = p.y(u0, 0), vb = p.y(u0 + 8 * sx - 1, 0);
         if (!p.vertical && (std::max(ua, ub) < c.x0 || std::min(ua, ub) > c.x1)) continue;
@@ -150,10 +161,16 @@ void draw_bitmap(const Clip& c, const Place& p, const char* text, uint8_t colour
 void draw_strokes(const Clip& c, const Place& p, const char* text, uint8_t colour, Extent& ext) {
     const StrokeFont& f = stroke_fonts[st().text.font - 1];
     Scale k = stroke_scale();
+    i64 first, last;
+    visible_run(p, c, first, last);
     i64 u0 = 0;
-    for (const unsigned char* ch = reinterpret_cast<const unsigned char*>(text); *ch; ++ch) {
+    for (const unsigned char* ch = reinterpret_cast<const unsigned char*>(text); *ch && u0 <= last; ++ch) {
         const StrokeGlyph* g = glyph(f, *ch);
         const i64 adv = advance(g, k.sx);
+        if (u0 + adv < first) {   // wholly before what can show: only its advance counts
+            u0 += adv;
+            continue;
+        }
         const int8_t* pt = f.points + 2 * g->first;
         bool down = false;
         i64 lu = 0, lv = 0;
@@ -176,7 +193,15 @@ void draw_strokes(const Clip& c, const Place& p, const char* text, uint8_t colou
 
 void draw_text(i64 x, i64 y, const char* text) {
     Clip c = clip();
-    Place p = place(ax(x), ay(y), width_of(text), height_of());
+    const i64 w = width_of(text), h = height_of();
+    Place p = place(ax(x), ay(y), w, h);
+    // Across the run, the box (with room for descenders, as tall again
+    // below it) must meet the clip rectangle, or nothing can show.
+    const i64 a0 = p.vertical ? p.x0 : p.y0, a1 = a0 + 2 * h;
+    if (p.vertical ? (a1 < c.x0 || a0 > c.x1) : (a1 < c.y0 || a0 > c.y1)) {
+        drew(0, 0, -1, -1);
+        return;
+    }
     Extent ext;
     if (st().text.font == DEFAULT_FONT) draw_bitmap(c, p, text, st().colour, ext);
     else draw_strokes(c, p, text, st().colour, ext);

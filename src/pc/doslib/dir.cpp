@@ -15,15 +15,9 @@
 
 #include <dos/dir.h>
 
-namespace {
+#include "paths.h"
 
-// "C:\GAMES\*.DAT" -> "/GAMES/*.DAT" relative to nothing: the drive goes.
-std::string linux_path(const char* p) {
-    std::string s = p ? p : "";
-    if (s.size() >= 2 && s[1] == ':' && std::isalpha(static_cast<unsigned char>(s[0]))) s.erase(0, 2);
-    std::replace(s.begin(), s.end(), '\\', '/');
-    return s;
-}
+namespace {
 
 struct Found {
     std::string name;
@@ -101,7 +95,11 @@ int findfirst(const char* path, struct ffblk* f, int attrib) {
         return -1;
     }
     std::memset(f->ff_reserved, 0, sizeof f->ff_reserved);
-    std::string p = linux_path(path);
+    std::string p;
+    if (!pc::doslib::dos_path(path, p)) {
+        errno = ENOENT;
+        return -1;
+    }
     std::size_t slash = p.rfind('/');
     std::string dir = ".", pattern = p;
     if (slash != std::string::npos) {
@@ -208,18 +206,22 @@ void fnmerge(char* path, const char* drive, const char* dir, const char* name, c
     put(path, p, MAXPATH);
 }
 
-int getcurdir(int, char* directory) {
-    char buf[4096];
-    if (!directory || !getcwd(buf, sizeof buf)) return -1;
-    const char* d = buf[0] == '/' ? buf + 1 : buf;
-    if (std::strlen(d) >= MAXDIR) return -1;
-    std::strcpy(directory, d);
+int getcurdir(int drive, char* directory) {
+    std::string d;
+    if (!directory || !pc::doslib::dir_of_drive(drive, d) || d.size() >= MAXDIR) return -1;
+    std::strcpy(directory, d.c_str());
     return 0;
 }
 
-int getdisk(void) { return 2; }
-int setdisk(int) { return 3; }
+int getdisk(void) { return pc::doslib::current_drive() - 1; }
+int setdisk(int drive) {
+    pc::doslib::set_current_drive(drive + 1);
+    return 26;
+}
 
-__attribute__((weak)) int kewo_dos_mkdir(const char* path) { return (mkdir)(linux_path(path).c_str(), 0777); }
+__attribute__((weak)) int kewo_dos_mkdir(const char* path) {
+    std::string p;
+    return pc::doslib::dos_path(path, p) ? (mkdir)(p.c_str(), 0777) : -1;
+}
 
 }  // extern "C"

@@ -53,12 +53,24 @@ int lower(int c) { return std::tolower(static_cast<unsigned char>(c)); }
 
 extern "C" {
 
-KEWO_WEAK int kewo_dos_random(int n) {
-    if (n < 1) return 0;
-    return int(int64_t(std::rand()) * n / (int64_t(RAND_MAX) + 1));
+// The old library's generator, so that a game's levels come out as they did.
+static uint32_t rand_state = 1;
+
+KEWO_WEAK int kewo_dos_rand(void) {
+    rand_state = rand_state * 22695477u + 1u;
+    return int((rand_state >> 16) & 0x7FFF);
 }
 
-KEWO_WEAK void kewo_dos_randomize(void) { std::srand(unsigned(std::time(nullptr))); }
+KEWO_WEAK void kewo_dos_srand(unsigned seed) { rand_state = uint16_t(seed); }
+
+// A DOS long is 32 bits: rand() * n always fits it with a 16-bit n.
+KEWO_WEAK int kewo_dos_random(int wide) {
+    const int16_t n = int16_t(wide);
+    if (n < 1) return 0;
+    return int(int32_t(kewo_dos_rand()) * int32_t(n) / (0x7FFF + 1));
+}
+
+KEWO_WEAK void kewo_dos_randomize(void) { kewo_dos_srand(unsigned(std::time(nullptr))); }
 
 // A DOS long is 32 bits: wider values are taken modulo 2^32, so that the
 // 33 characters DOS programs allow are always enough.
