@@ -72,96 +72,6 @@ uint32_t six_to_rgb(uint8_t r, uint8_t g, uint8_t b) {
     return up(r) << 16 | up(g) << 8 | up(b);
 }
 
-long area(const Rect& r) { return r.empty() ? 0 : long(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1); }
-
-Rect bound(const Rect& a, const Rect& b) {
-    if (a.empty()) return b;
-    if (b.empty()) return a;
-    return Rect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
-// What drawing touched, as a few rectangles: each operation's bounding box
-// joins one it overlaps or nearly adjoins, and past `most` boxes the two
-// whose union wastes least are merged. A host converts only these.
-// A few rectangles in place: the timer's tick publishes from a signal
-// handler, where nothing may allocate.
-struct RectList {
-    std::array<Rect, 9> at{};
-    std::size_t n = 0;
-    bool empty() const { return n == 0; }
-    std::size_t size() const { return n; }
-    void clear() { n = 0; }
-    Rect* data() { return at.data(); }
-    Rect* begin() { return at.data(); }
-    Rect* end() { return at.data() + n; }
-    const Rect* begin() const { return at.data(); }
-    const Rect* end() const { return at.data() + n; }
-    Rect& operator[](std::size_t i) { return at[i]; }
-    void push_back(const Rect& r) { at[n++] = r; }
-    void erase(std::size_t i) {
-        for (; i + 1 < n; ++i) at[i] = at[i + 1];
-        --n;
-    }
-};
-
-struct Rects {
-    static constexpr std::size_t most = 8;
-    static constexpr long slack = 64;   // pixels a merge may add for free
-    RectList list;
-
-    bool empty() const { return list.empty(); }
-    void clear() { list.clear(); }
-    void add(const Rect& r) {
-        if (r.empty()) return;
-        for (Rect& e : list) {
-            Rect u = bound(e, r);
-            if (area(u) <= area(e) + area(r) + slack) {
-                e = u;
-                settle(std::size_t(&e - list.data()));
-                return;
-            }
-        }
-        list.push_back(r);
-        if (list.size() > most) squeeze();
-    }
-    void add(const Rects& o) {
-        for (const Rect& r : o.list) add(r);
-    }
-
-private:
-    // A grown box may now swallow others.
-    void settle(std::size_t at) {
-        for (std::size_t i = 0; i < list.size();) {
-            if (i != at) {
-                Rect u = bound(list[at], list[i]);
-                if (area(u) <= area(list[at]) + area(list[i]) + slack) {
-                    list[at] = u;
-                    list.erase(i);
-                    if (i < at) --at;
-                    i = 0;
-                    continue;
-                }
-            }
-            ++i;
-        }
-    }
-    void squeeze() {
-        std::size_t bi = 0, bj = 1;
-        long best = -1;
-        for (std::size_t i = 0; i < list.size(); ++i)
-            for (std::size_t j = i + 1; j < list.size(); ++j) {
-                long waste = area(bound(list[i], list[j])) - area(list[i]) - area(list[j]);
-                if (best < 0 || waste < best) {
-                    best = waste;
-                    bi = i;
-                    bj = j;
-                }
-            }
-        list[bi] = bound(list[bi], list[bj]);
-        list.erase(bj);
-    }
-};
-
 // The mouse driver's text cursor: the cell it is on and how it is drawn.
 struct MouseCell {
     bool on = false;
@@ -191,7 +101,8 @@ struct Video {
     bool wanted = false;
 
     // Program side of publishing: what changed since the last publish.
-    Rects dirty;                // on the visual page
+    Changes dirty;              // on the visual page
+    Changes elsewhere;          // marked by writers on a page not shown; never read
     bool full = true;           // mode, page or palette changed
     std::vector<uint8_t> shown_text;   // the cells as last drawn
     std::array<bool, max_text_cells> stale{};   // to be drawn again whatever they hold
@@ -236,7 +147,7 @@ uint8_t* chunky_memory() {
 struct Shared {
     std::mutex lock;
     Frame frame;
-    Rects dirty;
+    Changes dirty;
     bool full = true;
 };
 
@@ -245,21 +156,8 @@ Shared& shared() {
     return s;
 }
 
-std::atomic<bool> publish_wanted{false};
 std::atomic<void (*)()> listener{nullptr};
 uint64_t last_serial = 0;   // program thread: the serial of the last publish
-
-void grow(Rect& r, const Rect& add) {
-    if (add.empty()) return;
-    if (r.empty()) {
-        r = add;
-        return;
-    }
-    r.x0 = std::min(r.x0, add.x0);
-    r.y0 = std::min(r.y0, add.y0);
-    r.x1 = std::max(r.x1, add.x1);
-    r.y1 = std::max(r.y1, add.y1);
-}
 
 MouseCell mouse_cell() {
     mouse::Cursor c = mouse::cursor();
@@ -308,8 +206,8 @@ void shown_cell(const Video& v, int col, int row, uint8_t& ch, uint8_t& attr) {
 }
 
 // The text screen drawn into text_pixels; the rectangle of cells that changed.
-Rect draw_text(Video& v, bool all) {
-    Rect changed;
+// Draws the cells that changed and marks them in v.dirty.
+void draw_text(Video& v, bool all) {
     std::size_t n = std::size_t(tcols()) * trows() * 2;
     if (v.shown_text.size() != n) {
         v.shown_text.assign(n, 0);
@@ -328,10 +226,8 @@ Rect draw_text(Video& v, bool all) {
             v.shown_text[at] = ch;
             v.shown_text[at + 1] = attr;
             draw_cell(v.text_pixels.data(), col, row, ch, attr);
-            grow(changed, Rect{col * tcw(), row * tch(), col * tcw() + tcw() - 1,
-                               row * tch() + tch() - 1});
+            v.dirty.mark(col * tcw(), row * tch(), col * tcw() + tcw() - 1, row * tch() + tch() - 1);
         }
-    return changed;
 }
 
 }  // namespace
@@ -371,6 +267,8 @@ void draw_cell(uint8_t* out, int col, int row, uint8_t ch, uint8_t attr) {
     }
 }
 
+void retarget();
+
 void set_mode(Kind kind, int width, int height, int npages, int colours) {
     Video& v = vid();
     if (v.chunky) unmap_segment(chunky_segment);
@@ -409,8 +307,10 @@ void set_mode(Kind kind, int width, int height, int npages, int colours) {
     v.active = v.visual = 0;
     default_palette();
     v.shown_text.clear();
-    v.dirty.clear();
+    v.dirty.resize(v.w, v.h);
+    v.elsewhere.resize(v.w, v.h);
     v.full = true;
+    retarget();
 }
 
 void set_text_shape(int columns, int cell_height) {
@@ -442,6 +342,16 @@ int width() { return vid().w; }
 int height() { return vid().h; }
 int pages() { return vid().kind == Kind::graphics ? vid().npages : 0; }
 
+// Drawing's view of the active page, after any change of mode or page.
+void retarget() {
+    Video& v = vid();
+    target.page = page(v.active);
+    target.w = target.page ? v.w : 0;
+    target.h = target.page ? v.h : 0;
+    target.shown = target.page && v.active == v.visual;
+    target.changes = target.shown ? &v.dirty : &v.elsewhere;
+}
+
 uint8_t* page(int n) {
     Video& v = vid();
     if (v.kind != Kind::graphics || n < 0 || n >= v.npages) return nullptr;
@@ -453,6 +363,7 @@ int visual_page() { return vid().visual; }
 
 void set_active_page(int n) {
     if (page(n)) vid().active = n;
+    retarget();
 }
 
 void set_visual_page(int n) {
@@ -460,22 +371,19 @@ void set_visual_page(int n) {
     if (!page(n) || n == v.visual) return;
     v.visual = n;
     v.full = true;
+    retarget();
 }
 
-namespace {
-uint64_t touches = 0;   // program thread only
-}  // namespace
+Target target;
+std::atomic<bool> publish_wanted{false};
 
-uint64_t touched() { return touches; }
+uint64_t touched() { return target.touches; }
 
 void touch(int n, int x0, int y0, int x1, int y1) {
     Video& v = vid();
     if (v.kind != Kind::graphics || n != v.visual) return;
-    ++touches;
-    if (x0 > x1) std::swap(x0, x1);
-    if (y0 > y1) std::swap(y0, y1);
-    Rect r{std::max(x0, 0), std::max(y0, 0), std::min(x1, v.w - 1), std::min(y1, v.h - 1)};
-    v.dirty.add(r);
+    ++target.touches;
+    v.dirty.mark(x0, y0, x1, y1);
 }
 
 uint8_t* text_cells() { return vid().text.data(); }
@@ -535,17 +443,13 @@ bool window_wanted() { return vid().wanted; }
 
 void request_publish() { publish_wanted.store(true, std::memory_order_relaxed); }
 
-void maybe_publish() {
-    if (publish_wanted.load(std::memory_order_relaxed)) publish();
-}
 
 void publish() {
     publish_wanted.store(false, std::memory_order_relaxed);
     Video& v = vid();
     bool graphics = v.kind == Kind::graphics;
-    Rects text_changed;
-    if (!graphics) text_changed.add(draw_text(v, v.full));
-    const Rects& changed = graphics ? v.dirty : text_changed;
+    if (!graphics) draw_text(v, v.full);
+    const Changes& changed = v.dirty;
     const uint8_t* src = graphics ? page(v.visual) : v.text_pixels.data();
     mouse::Cursor mc = mouse::cursor();
     if (v.colours_stale) {
@@ -564,6 +468,7 @@ void publish() {
         f.width = v.w;
         f.height = v.h;
         f.pixels.assign(src, src + n);
+        if (s.dirty.width() != v.w || s.dirty.height() != v.h) s.dirty.resize(v.w, v.h);
         s.full = true;
         any = true;
     } else if (v.chunky) {
@@ -579,16 +484,17 @@ void publish() {
                                           std::size_t(v.w)) != 0)
                 ++y;
             std::memcpy(f.pixels.data() + row, src + row, std::size_t(y - y0) * v.w);
-            if (!s.full) s.dirty.add(Rect{0, y0, v.w - 1, y - 1});
+            if (!s.full) s.dirty.mark(0, y0, v.w - 1, y - 1);
             any = true;
         }
     } else if (!changed.empty()) {
-        for (const Rect& r : changed.list)
+        changed.runs([&](const Rect& r) {
             for (int y = r.y0; y <= r.y1; ++y) {
                 std::size_t at = std::size_t(y) * v.w + r.x0;
                 std::memcpy(f.pixels.data() + at, src + at, std::size_t(r.x1 - r.x0 + 1));
             }
-        if (!s.full) s.dirty.add(changed);
+        });
+        if (!s.full) s.dirty.join(changed);
         any = true;
     }
     if (std::memcmp(f.rgb, colours, sizeof colours) != 0) {
@@ -642,12 +548,14 @@ bool take(Frame& out, std::vector<Rect>& changed, bool& full) {
         out.pixels = f.pixels;
         changed.push_back(Rect{0, 0, f.width - 1, f.height - 1});
     } else {
-        for (const Rect& r : s.dirty.list) {
+        std::size_t from = changed.size();
+        s.dirty.rects(changed);
+        for (std::size_t i = from; i < changed.size(); ++i) {
+            const Rect& r = changed[i];
             for (int y = r.y0; y <= r.y1; ++y) {
                 std::size_t at = std::size_t(y) * f.width + r.x0;
                 std::memcpy(out.pixels.data() + at, f.pixels.data() + at, std::size_t(r.x1 - r.x0 + 1));
             }
-            changed.push_back(r);
         }
     }
     out.wanted = f.wanted;

@@ -10,6 +10,7 @@
 
 #include "pc/graphics.h"
 #include "pc/machine.h"
+#include "video.h"
 
 namespace pc::bgi {
 
@@ -56,12 +57,19 @@ struct State {
     std::vector<i64> widths;         // an ellipse's half-width per row
 };
 
-State& st();
+inline State& st() {
+    static State s;
+    return s;
+}
 
 // The page drawn on; null when graphics mode is not shown.
-uint8_t* fb();
+inline uint8_t* fb() { return st().on ? video::target.page : nullptr; }
 // Where drawing may land: the viewport when it clips, else the screen.
-Clip clip();
+inline Clip clip() {
+    const State& s = st();
+    if (s.vp.clip) return Clip{s.vp.left, s.vp.top, s.vp.right, s.vp.bottom};
+    return Clip{0, 0, s.w - 1, s.h - 1};
+}
 // Viewport-relative to absolute.
 inline i64 ax(i64 x) { return x + st().vp.left; }
 inline i64 ay(i64 y) { return y + st().vp.top; }
@@ -74,13 +82,24 @@ void note(const char* name, std::initializer_list<int> args, const char* text = 
 inline void fail(int code) { st().result = code; }
 // After an operation: the hosts learn of the change in [x0,x1]x[y0,y1] (absolute).
 void drew(i64 x0, i64 y0, i64 x1, i64 y1);
+// After an operation whose every pixel went through plot() or the line
+// walker, which mark the change record themselves.
+inline void drew_marked() {
+    ++st().generation;
+    video::drawn();
+    video::maybe_publish();
+}
 
 // A fresh stamp: every pixel counts as not yet seen by this operation.
 uint32_t new_stamp();
 
-// Pixel writers, all clipped to `c`.
+// Pixel writers, all clipped to `c` (which lies inside the page). plot()
+// marks what it changed; the others leave that to drew().
 inline void plot(const Clip& c, i64 x, i64 y, uint8_t colour) {
-    if (c.in(x, y)) fb()[std::size_t(y) * st().w + std::size_t(x)] = colour;
+    if (!c.in(x, y)) return;
+    const video::Target& t = video::target;
+    t.page[std::size_t(y) * std::size_t(t.w) + std::size_t(x)] = colour;
+    t.changes->mark(int(x), int(y));
 }
 // Fills columns [x0, x1] of row y (x0 <= x1) with `colour`.
 void span(const Clip& c, i64 y, i64 x0, i64 x1, uint8_t colour);

@@ -22,6 +22,7 @@ struct Pen {
     // Looked up once a line rather than once a pixel.
     uint8_t* page = nullptr;
     uint32_t* stamp = nullptr;
+    video::Changes* changes = nullptr;
     std::size_t w = 0;
 };
 
@@ -34,6 +35,7 @@ inline void put(const Clip& c, const Pen& p, i64 x, i64 y) {
     }
     uint8_t* px = p.page + at;
     *px = p.xr ? uint8_t(*px ^ p.colour) : p.colour;
+    p.changes->mark(int(x), int(y));
 }
 
 // Step i of a line with longer axis `d` and shorter `e` sits e*i/d, rounded
@@ -43,6 +45,7 @@ inline void put(const Clip& c, const Pen& p, i64 x, i64 y) {
 void walk(const Clip& c, Pen p, i64 x1, i64 y1, i64 x2, i64 y2) {
     p.page = fb();
     p.stamp = st().stamp.data();
+    p.changes = video::target.changes;
     p.w = std::size_t(st().w);
     i64 dx = x2 > x1 ? x2 - x1 : x1 - x2, dy = y2 > y1 ? y2 - y1 : y1 - y2;
     bool xmajor = dx >= dy;
@@ -87,9 +90,7 @@ int clamp_int(i64 v) { return int(std::clamp<i64>(v, INT_MIN, INT_MAX)); }
 void draw_segment(i64 x1, i64 y1, i64 x2, i64 y2) {
     Clip c = clip();
     styled_line(c, ax(x1), ay(y1), ax(x2), ay(y2), once_if_xor());
-    i64 m = st().thickness == THICK_WIDTH ? 1 : 0;
-    drew(std::min(ax(x1), ax(x2)) - m, std::min(ay(y1), ay(y2)) - m, std::max(ax(x1), ax(x2)) + m,
-         std::max(ay(y1), ay(y2)) + m);
+    drew_marked();
 }
 
 }  // namespace
@@ -132,12 +133,14 @@ using namespace pc::bgi;
 
 extern "C" {
 
+// A checked store: the clip, the pixel, its mark in the change record.
 KEWO_WEAK void putpixel(int x, int y, int color) {
     Call in;
-    note("putpixel", {x, y, color});
+    State& s = st();
+    if (s.logging) note("putpixel", {x, y, color});
     if (!drawing()) return;
     plot(clip(), ax(x), ay(y), uint8_t(color & 0x0F));
-    drew(ax(x), ay(y), ax(x), ay(y));
+    drew_marked();
 }
 
 KEWO_WEAK unsigned getpixel(int x, int y) {
@@ -196,9 +199,7 @@ KEWO_WEAK void rectangle(int left, int top, int right, int bottom) {
     if (!drawing()) return;
     int pts[] = {left, top, right, top, right, bottom, left, bottom};
     poly_outline(4, pts, true);
-    i64 m = st().thickness == THICK_WIDTH ? 1 : 0;
-    drew(ax(std::min(left, right)) - m, ay(std::min(top, bottom)) - m, ax(std::max(left, right)) + m,
-         ay(std::max(top, bottom)) + m);
+    drew_marked();
 }
 
 KEWO_WEAK void drawpoly(int numpoints, const int* polypoints) {
@@ -206,12 +207,7 @@ KEWO_WEAK void drawpoly(int numpoints, const int* polypoints) {
     note("drawpoly", {numpoints});
     if (!drawing() || numpoints <= 0 || !polypoints) return;
     poly_outline(numpoints, polypoints, false);
-    i64 x0 = polypoints[0], x1 = x0, y0 = polypoints[1], y1 = y0;
-    for (int i = 1; i < numpoints; ++i) {
-        x0 = std::min<i64>(x0, polypoints[2 * i]), x1 = std::max<i64>(x1, polypoints[2 * i]);
-        y0 = std::min<i64>(y0, polypoints[2 * i + 1]), y1 = std::max<i64>(y1, polypoints[2 * i + 1]);
-    }
-    drew(ax(x0) - 1, ay(y0) - 1, ax(x1) + 1, ay(y1) + 1);
+    drew_marked();
 }
 
 KEWO_WEAK void setlinestyle(int linestyle, unsigned upattern, int thickness) {
