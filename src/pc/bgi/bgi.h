@@ -57,10 +57,9 @@ struct State {
     std::vector<i64> widths;         // an ellipse's half-width per row
 };
 
-inline State& st() {
-    static State s;
-    return s;
-}
+// One, built before any code runs (no guard on the way to it).
+extern constinit State state;
+inline State& st() { return state; }
 
 // The page drawn on; null when graphics mode is not shown.
 inline uint8_t* fb() { return st().on ? video::target.page : nullptr; }

@@ -137,9 +137,19 @@ extern "C" {
 KEWO_WEAK void putpixel(int x, int y, int color) {
     Call in;
     State& s = st();
-    if (s.logging) note("putpixel", {x, y, color});
-    if (!drawing()) return;
-    plot(clip(), ax(x), ay(y), uint8_t(color & 0x0F));
+    if (s.logging) [[unlikely]] note("putpixel", {x, y, color});
+    const video::Target& t = video::target;
+    if (!s.on || !t.page) return;
+    i64 px = i64(x) + s.vp.left, py = i64(y) + s.vp.top;
+    i64 x0 = 0, y0 = 0, x1 = s.w - 1, y1 = s.h - 1;
+    if (s.vp.clip) x0 = s.vp.left, y0 = s.vp.top, x1 = s.vp.right, y1 = s.vp.bottom;
+    // One unsigned comparison a side: below the edge wraps past it.
+    if (uint64_t(px - x0) <= uint64_t(x1 - x0) && uint64_t(py - y0) <= uint64_t(y1 - y0)) {
+        // Everything read before the stores, which the compiler cannot tell apart from it.
+        uint8_t* at = t.page + std::size_t(py) * std::size_t(t.w) + std::size_t(px);
+        t.changes->mark(int(px), int(py));
+        *at = uint8_t(color & 0x0F);
+    }
     drew_marked();
 }
 

@@ -18,6 +18,8 @@ const uint32_t palette[16] = {
 
 namespace bgi {
 
+constinit State state;
+
 void note(const char* name, std::initializer_list<int> args, const char* text) {
     State& s = st();
     if (s.logging) s.log.push_back(GraphOp{name, std::vector<int>(args), text ? text : ""});
