@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -99,6 +100,27 @@ inline void plot(const Clip& c, i64 x, i64 y, uint8_t colour) {
     const video::Target& t = video::target;
     t.page[std::size_t(y) * std::size_t(t.w) + std::size_t(x)] = colour;
     t.changes->mark(int(x), int(y));
+}
+// `n` bytes of `colour`: the few of an outline's side or a glyph's run as a
+// couple of overlapping stores, not a call.
+inline void fill_bytes(uint8_t* p, uint8_t colour, std::size_t n) {
+    if (n > 16) {
+        std::memset(p, colour, n);
+        return;
+    }
+    uint64_t eight = 0x0101010101010101ull * colour;
+    if (n >= 8) {
+        std::memcpy(p, &eight, 8);
+        std::memcpy(p + n - 8, &eight, 8);
+    } else if (n >= 4) {
+        uint32_t four = uint32_t(eight);
+        std::memcpy(p, &four, 4);
+        std::memcpy(p + n - 4, &four, 4);
+    } else if (n > 0) {
+        p[0] = colour;
+        p[n / 2] = colour;
+        p[n - 1] = colour;
+    }
 }
 // Fills columns [x0, x1] of row y (x0 <= x1) with `colour`.
 void span(const Clip& c, i64 y, i64 x0, i64 x1, uint8_t colour);

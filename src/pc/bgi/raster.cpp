@@ -100,7 +100,7 @@ void span(const Clip& c, i64 y, i64 x0, i64 x1, uint8_t colour) {
     x0 = std::max(x0, c.x0);
     x1 = std::min(x1, c.x1);
     if (x0 > x1) return;
-    std::memset(fb() + std::size_t(y) * st().w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
+    fill_bytes(fb() + std::size_t(y) * st().w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
 }
 
 void styled_line(const Clip& c, i64 x1, i64 y1, i64 x2, i64 y2, uint32_t once) {
