@@ -42,7 +42,10 @@ inline void put(const Clip& c, const Pen& p, i64 x, i64 y) {
 // half up, from its start along the shorter axis; lines are walked from the
 // end with the smaller coordinate of the longer axis, so both directions
 // give the same pixels.
-void walk(const Clip& c, Pen p, i64 x1, i64 y1, i64 x2, i64 y2) {
+// `Plain`: a solid one-pixel line, copied, no stamps: the strokes of text
+// and most lines, without the per-pixel questions.
+template <bool Plain>
+void walk_as(const Clip& c, Pen p, i64 x1, i64 y1, i64 x2, i64 y2) {
     p.page = fb();
     p.stamp = st().stamp.data();
     p.changes = video::target.changes;
@@ -66,6 +69,19 @@ void walk(const Clip& c, Pen p, i64 x1, i64 y1, i64 x2, i64 y2) {
         q = i64(num / twod);
         r = i64(num % twod);
     }
+    if constexpr (Plain) {
+        for (i64 i = i0; i <= i1; ++i) {
+            i64 x = xmajor ? x1 + i : x1 + step * q;
+            i64 y = xmajor ? y1 + step * q : y1 + i;
+            if (c.in(x, y)) {
+                p.page[std::size_t(y) * p.w + std::size_t(x)] = p.colour;
+                p.changes->mark(int(x), int(y));
+            }
+            r += 2 * e;
+            if (r >= twod) r -= twod, ++q;
+        }
+        return;
+    }
     for (i64 i = i0; i <= i1; ++i) {
         if (p.pattern & (0x8000u >> (i & 15))) {
             i64 x = xmajor ? x1 + i : x1 + step * q;
@@ -79,6 +95,11 @@ void walk(const Clip& c, Pen p, i64 x1, i64 y1, i64 x2, i64 y2) {
         r += 2 * e;
         if (r >= twod) r -= twod, ++q;
     }
+}
+
+void walk(const Clip& c, const Pen& p, i64 x1, i64 y1, i64 x2, i64 y2) {
+    if (p.pattern == 0xFFFF && !p.thick && !p.xr && !p.once) walk_as<true>(c, p, x1, y1, x2, y2);
+    else walk_as<false>(c, p, x1, y1, x2, y2);
 }
 
 Pen current_pen(uint32_t once) {

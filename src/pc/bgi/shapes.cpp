@@ -207,21 +207,27 @@ struct Widths {
             for (i64 k = k0; k <= k1; ++k) v.push_back(e.w(k));
             return;
         }
+        // 64 bits hold the sums for radii of the screen's size; 128 beyond.
+        if (e.rx < (1 << 14) && e.ry < (1 << 14)) walk<i64>(e, k1);
+        else walk<__int128>(e, k1);
+    }
+    template <class T>
+    void walk(const Ellipse& e, i64 k1) {
         i64 b = e.w(k0);
-        const __int128 rx2 = __int128(e.rx) * e.rx, ry2 = __int128(e.ry) * e.ry;
-        __int128 right = 4 * rx2 * (ry2 - __int128(k0) * k0);
-        __int128 left = (__int128(2) * b - 1) * (__int128(2) * b - 1) * ry2;
+        const T rx2 = T(e.rx) * e.rx, ry2 = T(e.ry) * e.ry;
+        T right = 4 * rx2 * (ry2 - T(k0) * k0);
+        T left = (T(2) * b - 1) * (T(2) * b - 1) * ry2;
         for (i64 k = k0; k <= k1; ++k) {
             if (k > e.ry) {
                 v.push_back(-1);
                 continue;
             }
             while (b > 0 && left > right) {
-                left -= ry2 * (__int128(8) * b - 8);
+                left -= ry2 * (T(8) * b - 8);
                 --b;
             }
             v.push_back(b);
-            right -= 4 * rx2 * (__int128(2) * k + 1);
+            right -= 4 * rx2 * (T(2) * k + 1);
         }
     }
     i64 w(i64 k) const { return v[std::size_t(k - k0)]; }

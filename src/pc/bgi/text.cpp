@@ -179,6 +179,23 @@ void draw_bitmap(const Clip& c, const Place& p, const char* text, uint8_t colour
         if (!p.vertical && std::max(ua, ub) < c.x0) continue;
         if (p.vertical && std::min(va, vb) > c.y1) continue;
         const uint8_t* g = font8x8[*ch];
+        ext.add(p.x(u0, 0), p.y(u0, 0));
+        ext.add(p.x(u0 + 8 * sx - 1, 8 * sy - 1), p.y(u0 + 8 * sx - 1, 8 * sy - 1));
+        if (!p.vertical && ua >= c.x0 && ub <= c.x1 && p.y0 >= c.y0 && p.y0 + 8 * sy - 1 <= c.y1) {
+            // The whole cell inside: its rows straight into the page.
+            uint8_t* page = fb();
+            const std::size_t w = std::size_t(st().w);
+            for (int row = 0; row < 8; ++row) {
+                const unsigned bits = g[row];
+                if (!bits) continue;
+                for (int j = 0; j < sy; ++j) {
+                    uint8_t* out = page + std::size_t(p.y0 + i64(row) * sy + j) * w + std::size_t(ua);
+                    for (int col = 0; col < 8; ++col)
+                        if (bits & (0x80u >> col)) fill_bytes(out + col * sx, colour, std::size_t(sx));
+                }
+            }
+            continue;
+        }
         for (int row = 0; row < 8; ++row) {
             if (!g[row]) continue;
             for (int col = 0; col < 8; ++col) {
@@ -193,8 +210,6 @@ void draw_bitmap(const Clip& c, const Place& p, const char* text, uint8_t colour
                 }
             }
         }
-        ext.add(p.x(u0, 0), p.y(u0, 0));
-        ext.add(p.x(u0 + 8 * sx - 1, 8 * sy - 1), p.y(u0 + 8 * sx - 1, 8 * sy - 1));
     }
 }
 
