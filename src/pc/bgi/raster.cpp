@@ -45,11 +45,13 @@ inline void put(const Clip& c, const Pen& p, i64 x, i64 y) {
 // `Plain`: a solid one-pixel line, copied, no stamps: the strokes of text
 // and most lines, without the per-pixel questions.
 template <bool Plain>
-void walk_as(const Clip& c, Pen p, i64 x1, i64 y1, i64 x2, i64 y2) {
-    p.page = fb();
-    p.stamp = st().stamp.data();
-    p.changes = video::target.changes;
-    p.w = std::size_t(st().w);
+void walk_as(const Clip& c, const Pen& pen, i64 x1, i64 y1, i64 x2, i64 y2) {
+    // The caller's pen read field by field: a copy of the whole would wait
+    // on the stores that just built it.
+    const uint8_t colour = pen.colour;
+    uint8_t* const page = fb();
+    video::Changes* const changes = video::target.changes;
+    const std::size_t w = std::size_t(st().w);
     i64 dx = x2 > x1 ? x2 - x1 : x1 - x2, dy = y2 > y1 ? y2 - y1 : y1 - y2;
     bool xmajor = dx >= dy;
     if (xmajor ? x1 > x2 : y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
@@ -70,18 +72,34 @@ void walk_as(const Clip& c, Pen p, i64 x1, i64 y1, i64 x2, i64 y2) {
         r = i64(num % twod);
     }
     if constexpr (Plain) {
-        for (i64 i = i0; i <= i1; ++i) {
-            i64 x = xmajor ? x1 + i : x1 + step * q;
-            i64 y = xmajor ? y1 + step * q : y1 + i;
+        // One loop per axis, written out: the default build's optimiser
+        // does not split the loop on `xmajor` itself.
+        auto store = [&](i64 x, i64 y) {
             if (c.in(x, y)) {
-                p.page[std::size_t(y) * p.w + std::size_t(x)] = p.colour;
-                p.changes->mark(int(x), int(y));
+                page[std::size_t(y) * w + std::size_t(x)] = colour;
+                changes->mark(int(x), int(y));
             }
-            r += 2 * e;
-            if (r >= twod) r -= twod, ++q;
+        };
+        if (xmajor) {
+            for (i64 i = i0; i <= i1; ++i) {
+                store(x1 + i, y1 + step * q);
+                r += 2 * e;
+                if (r >= twod) r -= twod, ++q;
+            }
+        } else {
+            for (i64 i = i0; i <= i1; ++i) {
+                store(x1 + step * q, y1 + i);
+                r += 2 * e;
+                if (r >= twod) r -= twod, ++q;
+            }
         }
         return;
     }
+    Pen p = pen;
+    p.page = page;
+    p.stamp = st().stamp.data();
+    p.changes = changes;
+    p.w = w;
     for (i64 i = i0; i <= i1; ++i) {
         if (p.pattern & (0x8000u >> (i & 15))) {
             i64 x = xmajor ? x1 + i : x1 + step * q;
@@ -101,6 +119,8 @@ void walk(const Clip& c, const Pen& p, i64 x1, i64 y1, i64 x2, i64 y2) {
     if (p.pattern == 0xFFFF && !p.thick && !p.xr && !p.once) walk_as<true>(c, p, x1, y1, x2, y2);
     else walk_as<false>(c, p, x1, y1, x2, y2);
 }
+
+
 
 Pen current_pen(uint32_t once) {
     const State& s = st();
@@ -134,7 +154,7 @@ void styled_line(const Clip& c, i64 x1, i64 y1, i64 x2, i64 y2, uint32_t once) {
 }
 
 void plain_line(const Clip& c, i64 x1, i64 y1, i64 x2, i64 y2, uint8_t colour) {
-    walk(c, Pen{colour, 0xFFFF, false, false, 0}, x1, y1, x2, y2);
+    walk_as<true>(c, Pen{colour, 0xFFFF, false, false, 0}, x1, y1, x2, y2);
 }
 
 // A solid line in the current colour and thickness, copied: the radii of a slice.
