@@ -72,7 +72,7 @@ TEST_F(Vga256, DirectWritesAreShownInTheDefaultColours) {
     EXPECT_EQ(frame.pixels[100 * 320 + 7], 255);
     int rows = 0;
     for (const pc::video::Rect& r : rects) rows += r.y1 - r.y0 + 1;
-    EXPECT_EQ(rows, 3) << "only the rows written";
+    EXPECT_EQ(rows, 16 + 16 + 8) << "only the rows of tiles written";
     EXPECT_FALSE(take()) << "nothing written, nothing new";
 
     // The DAC's ports set any of the 256.

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -57,11 +58,49 @@ TEST_F(Video, DrawingPublishesOnlyItsRectangle) {
     bar(10, 20, 30, 25);
     ASSERT_TRUE(take());
     EXPECT_FALSE(full);
+    // The change as the 16-pixel tiles it falls in.
     ASSERT_EQ(rects.size(), 1u);
-    EXPECT_EQ(rects[0], (pc::video::Rect{10, 20, 30, 25}));
+    EXPECT_EQ(rects[0], (pc::video::Rect{0, 16, 31, 31}));
     EXPECT_EQ(frame.pixels[20 * 640 + 10], RED);
     EXPECT_EQ(frame.pixels[25 * 640 + 30], RED);
     EXPECT_EQ(frame.pixels[26 * 640 + 30], BLACK);
+    closegraph();
+}
+
+// Whatever the pattern, every changed pixel reaches the frame, the
+// rectangles stay within the 16-pixel tiles the change touched, and a take
+// after nothing changed has nothing to convert.
+TEST_F(Video, EveryPatternOfChangeReachesTheFrameAtItsTilesCost) {
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        long most;   // pixels the rectangles may cover
+    } cases[] = {
+        {"scattered points", [] {
+             for (int i = 0; i < 40; ++i) putpixel((i * 151) % 640, (i * 97) % 480, i % 15 + 1);
+         }, 40L * 256},
+        {"a diagonal line", [] { line(0, 0, 479, 479); }, 2L * 30 * 256},
+        {"a one-pixel line", [] { line(300, 200, 300, 200); }, 256},
+        {"a full-screen fill", [] { setfillstyle(SOLID_FILL, CYAN); bar(0, 0, 639, 479); }, 640L * 480},
+    };
+    int16_t gd = DETECT, gm = 0;
+    initgraph(&gd, &gm, "");
+    for (const Case& c : cases) {
+        cleardevice();
+        drain();
+        c.draw();
+        ASSERT_TRUE(take()) << c.name;
+        EXPECT_FALSE(full) << c.name;
+        pc::Screen sc = pc::screen();
+        ASSERT_EQ(frame.pixels.size(), std::size_t(sc.width) * sc.height);
+        EXPECT_EQ(std::memcmp(frame.pixels.data(), sc.pixels, frame.pixels.size()), 0) << c.name;
+        long area = 0;
+        for (const pc::video::Rect& r : rects) area += long(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1);
+        EXPECT_GT(area, 0) << c.name;
+        EXPECT_LE(area, c.most) << c.name;
+        EXPECT_FALSE(take()) << c.name << ": nothing changed since";
+        EXPECT_TRUE(rects.empty()) << c.name;
+    }
     closegraph();
 }
 
@@ -94,7 +133,7 @@ TEST_F(Video, TextWrittenThroughAFarPointerIsShown) {
     cells[(2 * 80 + 3) * 2 + 1] = 0x1E;  // yellow on blue
     ASSERT_TRUE(take());
     ASSERT_EQ(rects.size(), 1u);
-    EXPECT_EQ(rects[0], (pc::video::Rect{24, 32, 31, 47}));
+    EXPECT_EQ(rects[0], (pc::video::Rect{16, 32, 31, 47})) << "the cell's tile";
     EXPECT_EQ(frame.pixels[40 * 640 + 28], YELLOW);
 }
 

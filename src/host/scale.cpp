@@ -55,6 +55,7 @@ void Axis::build(int src, int out) {
         if (hi[std::size_t(s)] >= 0) prev = hi[std::size_t(s)];
         last[std::size_t(s)] = hi[std::size_t(s)] >= 0 ? hi[std::size_t(s)] : prev;
     }
+    sharp = std::all_of(taps.begin(), taps.end(), [](const Tap& t) { return t.w == 0; });
 }
 
 void Scaler::layout(int sw, int sh, int ow, int oh) {
@@ -71,6 +72,17 @@ void Scaler::layout(int sw, int sh, int ow, int oh) {
 
 void Scaler::line(const uint8_t* src, const uint32_t lut[256], int ox0, int ox1, uint32_t* out) const {
     const Tap* t = cols_.taps.data();
+    if (cols_.sharp) {
+        // Four at a time, written out: the default build does not unroll.
+        int ox = ox0;
+        for (; ox + 3 <= ox1; ox += 4) {
+            uint32_t a = lut[src[t[ox].a]], b = lut[src[t[ox + 1].a]];
+            uint32_t c = lut[src[t[ox + 2].a]], d = lut[src[t[ox + 3].a]];
+            out[ox] = a, out[ox + 1] = b, out[ox + 2] = c, out[ox + 3] = d;
+        }
+        for (; ox <= ox1; ++ox) out[ox] = lut[src[t[ox].a]];
+        return;
+    }
     for (int ox = ox0; ox <= ox1; ++ox) {
         const Tap& c = t[ox];
         uint32_t p = lut[src[c.a]];

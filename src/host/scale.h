@@ -23,6 +23,7 @@ struct Tap {
 struct Axis {
     std::vector<Tap> taps;          // per window pixel
     std::vector<int> first, last;   // per screen pixel: the window pixels it reaches
+    bool sharp = false;             // every tap takes one pixel: no blends (whole scales)
     void build(int src, int out);
 };
 

@@ -883,8 +883,21 @@ void frame_argb(int width, int height, std::vector<uint8_t>& indices, std::vecto
         compose(indices, true);
         uint32_t rgb[256];
         for (int i = 0; i < 256; ++i) rgb[i] = video::rgb(i);
-        std::size_t n = std::min(indices.size(), out.size());
-        for (std::size_t i = 0; i < n; ++i) out[i] = 0xFF000000u | rgb[indices[i]];
+        for (int i = 0; i < 256; ++i) rgb[i] |= 0xFF000000u;
+        std::size_t n = std::min(indices.size(), out.size()), i = 0;
+        const uint8_t* in = indices.data();
+        uint32_t* o = out.data();
+        // Eight indices a load, written out: the default build does not
+        // unroll, and the optimised one's vector gathers are slower still.
+        for (; i + 8 <= n; i += 8) {
+            uint64_t v;
+            std::memcpy(&v, in + i, 8);
+            uint32_t* d = o + i;
+            d[0] = rgb[v & 0xFF], d[1] = rgb[(v >> 8) & 0xFF], d[2] = rgb[(v >> 16) & 0xFF];
+            d[3] = rgb[(v >> 24) & 0xFF], d[4] = rgb[(v >> 32) & 0xFF], d[5] = rgb[(v >> 40) & 0xFF];
+            d[6] = rgb[(v >> 48) & 0xFF], d[7] = rgb[v >> 56];
+        }
+        for (; i < n; ++i) o[i] = rgb[in[i]];
     } else {
         std::fill(out.begin(), out.end(), 0xFF000000u);
     }

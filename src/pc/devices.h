@@ -49,7 +49,9 @@ public:
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
     static bool inside() { return depth > 0; }
-    static inline thread_local int depth = 0;
+    // Initial-exec: every drawing call passes here, and the library is
+    // linked into programs, never loaded later.
+    static inline thread_local int depth __attribute__((tls_model("initial-exec"))) = 0;
     // Set (from a signal handler and other threads too) when something waits
     // for the way out; lock-free, so the handler may.
     static inline std::atomic<bool> pending{false};

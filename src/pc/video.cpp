@@ -1,5 +1,6 @@
-// The video hardware: mode, pages, text screen, palette, and publishing what
-// changed to the hosts through one shared record.
+// The video hardware: modes, pages and their memory, and publishing what
+// changed to the hosts through one shared record. The text screen, the
+// palette and the change record have files of their own beside this one.
 #include "video.h"
 
 #include <algorithm>
@@ -10,220 +11,40 @@
 #include <mutex>
 #include <vector>
 
-#include <sys/mman.h>
 
 #include "devices.h"
-#include "font.h"
-#include "font16.h"
-#include "memory.h"
+#include "video_state.h"
 
 namespace pc::video {
-namespace {
-
-// The EGA's 64 colours: bits 0-2 primary blue, green, red at 2/3, bits 3-5
-// secondary at 1/3, as 6-bit DAC values.
-void ega_colour(int c, uint8_t& r, uint8_t& g, uint8_t& b) {
-    r = uint8_t(((c >> 2) & 1) * 42 + ((c >> 5) & 1) * 21);
-    g = uint8_t(((c >> 1) & 1) * 42 + ((c >> 4) & 1) * 21);
-    b = uint8_t((c & 1) * 42 + ((c >> 3) & 1) * 21);
-}
-
-constexpr uint8_t default_registers[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
-
-// The VGA's 256-colour DAC at a mode 13h set: the 16 colours, 16 greys,
-// then 24 hues (blue, magenta, red, yellow, green, cyan, back to blue) at
-// three saturations for each of three intensities, and 8 blacks.
-void vga256_colour(int i, uint8_t& r, uint8_t& g, uint8_t& b) {
-    static const uint8_t greys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
-    // Per intensity and saturation: the five steps from a hue's floor to its top.
-    static const uint8_t steps[3][3][5] = {
-        {{0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63}},
-        {{0, 7, 14, 21, 28}, {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28}},
-        {{0, 4, 8, 12, 16}, {8, 10, 12, 14, 16}, {11, 12, 13, 15, 16}},
-    };
-    if (i < 16) {
-        ega_colour(default_registers[i], r, g, b);
-        return;
-    }
-    if (i < 32) {
-        r = g = b = greys[i - 16];
-        return;
-    }
-    if (i >= 248) {
-        r = g = b = 0;
-        return;
-    }
-    int n = i - 32, intensity = n / 72, saturation = (n % 72) / 24, hue = n % 24;
-    const uint8_t* st = steps[intensity][saturation];
-    // Which step each of red, green, blue is at around the wheel.
-    auto level = [](int h, int start) {
-        h = (h - start + 24) % 24;          // 0 at the component's rise
-        if (h < 4) return h;                // rising
-        if (h < 12) return 4;               // full
-        if (h < 16) return 16 - h;          // falling
-        return 0;
-    };
-    r = st[level(hue, 0)];
-    g = st[level(hue, 8)];
-    b = st[level(hue, 16)];
-}
-
-uint32_t six_to_rgb(uint8_t r, uint8_t g, uint8_t b) {
-    auto up = [](uint8_t v) { return uint32_t((v & 63) * 255 / 63); };
-    return up(r) << 16 | up(g) << 8 | up(b);
-}
-
-long area(const Rect& r) { return r.empty() ? 0 : long(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1); }
-
-Rect bound(const Rect& a, const Rect& b) {
-    if (a.empty()) return b;
-    if (b.empty()) return a;
-    return Rect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-
-// What drawing touched, as a few rectangles: each operation's bounding box
-// joins one it overlaps or nearly adjoins, and past `most` boxes the two
-// whose union wastes least are merged. A host converts only these.
-// A few rectangles in place: the timer's tick publishes from a signal
-// handler, where nothing may allocate.
-struct RectList {
-    std::array<Rect, 9> at{};
-    std::size_t n = 0;
-    bool empty() const { return n == 0; }
-    std::size_t size() const { return n; }
-    void clear() { n = 0; }
-    Rect* data() { return at.data(); }
-    Rect* begin() { return at.data(); }
-    Rect* end() { return at.data() + n; }
-    const Rect* begin() const { return at.data(); }
-    const Rect* end() const { return at.data() + n; }
-    Rect& operator[](std::size_t i) { return at[i]; }
-    void push_back(const Rect& r) { at[n++] = r; }
-    void erase(std::size_t i) {
-        for (; i + 1 < n; ++i) at[i] = at[i + 1];
-        --n;
-    }
-};
-
-struct Rects {
-    static constexpr std::size_t most = 8;
-    static constexpr long slack = 64;   // pixels a merge may add for free
-    RectList list;
-
-    bool empty() const { return list.empty(); }
-    void clear() { list.clear(); }
-    void add(const Rect& r) {
-        if (r.empty()) return;
-        for (Rect& e : list) {
-            Rect u = bound(e, r);
-            if (area(u) <= area(e) + area(r) + slack) {
-                e = u;
-                settle(std::size_t(&e - list.data()));
-                return;
-            }
-        }
-        list.push_back(r);
-        if (list.size() > most) squeeze();
-    }
-    void add(const Rects& o) {
-        for (const Rect& r : o.list) add(r);
-    }
-
-private:
-    // A grown box may now swallow others.
-    void settle(std::size_t at) {
-        for (std::size_t i = 0; i < list.size();) {
-            if (i != at) {
-                Rect u = bound(list[at], list[i]);
-                if (area(u) <= area(list[at]) + area(list[i]) + slack) {
-                    list[at] = u;
-                    list.erase(i);
-                    if (i < at) --at;
-                    i = 0;
-                    continue;
-                }
-            }
-            ++i;
-        }
-    }
-    void squeeze() {
-        std::size_t bi = 0, bj = 1;
-        long best = -1;
-        for (std::size_t i = 0; i < list.size(); ++i)
-            for (std::size_t j = i + 1; j < list.size(); ++j) {
-                long waste = area(bound(list[i], list[j])) - area(list[i]) - area(list[j]);
-                if (best < 0 || waste < best) {
-                    best = waste;
-                    bi = i;
-                    bj = j;
-                }
-            }
-        list[bi] = bound(list[bi], list[bj]);
-        list.erase(bj);
-    }
-};
-
-// The mouse driver's text cursor: the cell it is on and how it is drawn.
-struct MouseCell {
-    bool on = false;
-    int col = 0, row = 0;
-    bool hardware = false;
-    uint16_t and_mask = 0xFFFF, xor_mask = 0;
-    int start = 0, end = 0;
-    bool operator==(const MouseCell&) const = default;
-};
-
-constexpr int max_text_cells = 80 * 50;
-
-struct Video {
-    Kind kind = Kind::text;
-    // The text screen's shape: columns, and the cell's height in the
-    // 640x400 picture (16: 25 lines, 14: 28, 8: 50); 40 columns are 16 wide.
-    // The EGA's picture is 640x350 (14: 25 lines, 8: 43).
-    int cols = text_cols, cell_height = cell_h, text_height = 400;
-    int w = 640, h = 400, npages = 1;
-    bool chunky = false;        // 256 colours, a byte a pixel at A000:0000
-    std::array<std::vector<uint8_t>, max_pages> pages;
-    int active = 0, visual = 0;
-    uint8_t* text = memory::at(uint32_t(text_segment) << 4);   // B800:0000
-    TextCursor cursor{true, 0, 0, 14, 15};
-    uint8_t regs[16] = {};
-    uint8_t dacs[256][3] = {};
-    bool wanted = false;
-
-    // Program side of publishing: what changed since the last publish.
-    Rects dirty;                // on the visual page
-    bool full = true;           // mode, page or palette changed
-    std::vector<uint8_t> shown_text;   // the cells as last drawn
-    std::array<bool, max_text_cells> stale{};   // to be drawn again whatever they hold
-    std::vector<uint8_t> text_pixels;  // the text screen drawn, 640x400
-    MouseCell mouse;                   // as drawn
-    // The colours of the 256 indices, made again only after the palette
-    // changed: every poll publishes.
-    uint32_t colours[256] = {};
-    bool colours_stale = true;
-};
+namespace hw {
 
 Video& vid() {
     static Video v;
     return v;
 }
 
-int tcols() { return vid().cols; }
-int trows() { return vid().text_height / vid().cell_height; }
-int tcw() { return 640 / vid().cols; }
-int tch() { return vid().cell_height; }
+// ------------------------------------------------------------ video memory
+// The buffers a program's far pointers reach, allocated here and only here.
+
+// The text screen at B800:0000.
+uint8_t* text_memory() { return vid().text; }
 
 // Mode 13h's 64 KB, the PC's memory at A000:0000 (and 0xA0000000).
 constexpr uint16_t chunky_segment = 0xA000;
 constexpr std::size_t chunky_bytes = 0x10000;
 uint8_t* chunky_memory() { return memory::at(uint32_t(chunky_segment) << 4); }
 
+}  // namespace hw
+
+using namespace hw;
+
+namespace {
+
 // Shared with the hosts; everything in it is guarded by `lock`.
 struct Shared {
     std::mutex lock;
     Frame frame;
-    Rects dirty;
+    Changes dirty;
     bool full = true;
 };
 
@@ -232,131 +53,12 @@ Shared& shared() {
     return s;
 }
 
-std::atomic<bool> publish_wanted{false};
 std::atomic<void (*)()> listener{nullptr};
 uint64_t last_serial = 0;   // program thread: the serial of the last publish
 
-void grow(Rect& r, const Rect& add) {
-    if (add.empty()) return;
-    if (r.empty()) {
-        r = add;
-        return;
-    }
-    r.x0 = std::min(r.x0, add.x0);
-    r.y0 = std::min(r.y0, add.y0);
-    r.x1 = std::max(r.x1, add.x1);
-    r.y1 = std::max(r.y1, add.y1);
-}
-
-MouseCell mouse_cell() {
-    mouse::Cursor c = mouse::cursor();
-    MouseCell m;
-    if (!c.shown) return m;
-    m.on = true;
-    m.col = std::clamp(c.x / tcw(), 0, tcols() - 1);
-    m.row = std::clamp(c.y / 8, 0, trows() - 1);   // the driver's cells are 8x8
-    m.hardware = c.text_hardware;
-    if (m.hardware) {
-        m.start = c.text_start;
-        m.end = c.text_end;
-    } else {
-        m.and_mask = c.text_and;
-        m.xor_mask = c.text_xor;
-    }
-    return m;
-}
-
-void invalidate(const MouseCell& m) {
-    if (m.on) text_invalidate_cell(m.col, m.row);
-}
-
-// The mouse cursor's cell as it is now; the cells it left and entered are
-// drawn again.
-void follow_mouse(Video& v) {
-    MouseCell m = mouse_cell();
-    if (m == v.mouse) return;
-    invalidate(v.mouse);
-    v.mouse = m;
-    invalidate(m);
-}
-
-// A cell as shown: under the software mouse cursor its word masked. The
-// driver draws into the picture, not into the program's video memory, so a
-// program that reads the screen back never finds the cursor in it.
-void shown_cell(const Video& v, int col, int row, uint8_t& ch, uint8_t& attr) {
-    std::size_t at = (std::size_t(row) * tcols() + col) * 2;
-    ch = v.text[at];
-    attr = v.text[at + 1];
-    const MouseCell& m = v.mouse;
-    if (!m.on || m.hardware || m.col != col || m.row != row) return;
-    uint16_t word = uint16_t((ch | attr << 8) & m.and_mask) ^ m.xor_mask;
-    ch = uint8_t(word);
-    attr = uint8_t(word >> 8);
-}
-
-// The text screen drawn into text_pixels; the rectangle of cells that changed.
-Rect draw_text(Video& v, bool all) {
-    Rect changed;
-    std::size_t n = std::size_t(tcols()) * trows() * 2;
-    if (v.shown_text.size() != n) {
-        v.shown_text.assign(n, 0);
-        all = true;
-    }
-    follow_mouse(v);
-    v.text_pixels.resize(std::size_t(640) * v.text_height);
-    for (int row = 0; row < trows(); ++row)
-        for (int col = 0; col < tcols(); ++col) {
-            std::size_t at = (std::size_t(row) * tcols() + col) * 2;
-            uint8_t ch = 0, attr = 0;
-            shown_cell(v, col, row, ch, attr);
-            bool& stale = v.stale[std::size_t(row) * tcols() + col];
-            if (!all && !stale && v.shown_text[at] == ch && v.shown_text[at + 1] == attr) continue;
-            stale = false;
-            v.shown_text[at] = ch;
-            v.shown_text[at + 1] = attr;
-            draw_cell(v.text_pixels.data(), col, row, ch, attr);
-            grow(changed, Rect{col * tcw(), row * tch(), col * tcw() + tcw() - 1,
-                               row * tch() + tch() - 1});
-        }
-    return changed;
-}
-
 }  // namespace
 
-// Blink phases of the text screen: the cursor every 16 frames and blinking
-// characters every 32 at 70 Hz, from the clock, so every publish agrees.
-namespace {
-struct Blink {
-    bool chars_on = true, cursor_on = true;
-    bool forced_on = false;   // snapshots: both phases on
-};
-Blink& blink() {
-    static Blink b;
-    return b;
-}
-}  // namespace
-
-void draw_cell(uint8_t* out, int col, int row, uint8_t ch, uint8_t attr) {
-    const Blink& b = blink();
-    uint8_t fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-    if ((attr & 0x80) && !b.chars_on && !b.forced_on) fg = bg;
-    TextCursor c = vid().cursor;
-    bool cursor_here = c.shown && c.col == col && c.row == row && (b.cursor_on || b.forced_on);
-    // The mouse driver's hardware cursor blinks with the BIOS's.
-    const MouseCell& m = vid().mouse;
-    bool mouse_here = m.on && m.hardware && m.col == col && m.row == row && (b.cursor_on || b.forced_on);
-    const uint8_t* glyph = tch() == 16 ? font8x16[ch] : tch() == 14 ? font8x14[ch] : font8x8[ch];
-    int cw = tcw();
-    for (int y = 0; y < tch(); ++y) {
-        uint8_t bits = glyph[y];
-        bool line = (cursor_here && y >= c.start && y <= c.end) || (mouse_here && y >= m.start && y <= m.end);
-        if (line) bits = 0xFF;
-        uint8_t colour = line ? (attr & 0x0F) : fg;
-        uint8_t* p = out + std::size_t(row * tch() + y) * 640 + col * tcw();
-        // 40 columns: each dot twice as wide.
-        for (int x = 0; x < cw; ++x) p[x] = (bits & (0x80 >> (x * 8 / cw))) ? colour : bg;
-    }
-}
+void retarget();
 
 void set_mode(Kind kind, int width, int height, int npages, int colours) {
     Video& v = vid();
@@ -396,38 +98,26 @@ void set_mode(Kind kind, int width, int height, int npages, int colours) {
     v.active = v.visual = 0;
     default_palette();
     v.shown_text.clear();
-    v.dirty.clear();
+    v.dirty.resize(v.w, v.h);
+    v.elsewhere.resize(v.w, v.h);
     v.full = true;
+    retarget();
 }
-
-void set_text_shape(int columns, int cell_height) {
-    Video& v = vid();
-    if (v.kind != Kind::text) return;
-    columns = columns == 40 ? 40 : 80;
-    if (cell_height != 8 && cell_height != 14) cell_height = 16;
-    if (cell_height == 16 && v.text_height < 400) cell_height = 14;   // the EGA has no 8x16 font
-    if (columns == v.cols && cell_height == v.cell_height) return;
-    v.cols = columns;
-    v.cell_height = cell_height;
-    // The cursor keeps its place on the new screen and its lines at the
-    // cell's foot.
-    v.cursor.col = std::min(v.cursor.col, tcols() - 1);
-    v.cursor.row = std::min(v.cursor.row, trows() - 1);
-    v.cursor.start = cell_height - 2;
-    v.cursor.end = cell_height - 1;
-    std::fill(v.text_pixels.begin(), v.text_pixels.end(), 0);
-    v.shown_text.clear();
-    v.full = true;
-}
-
-int text_columns() { return tcols(); }
-int text_lines() { return trows(); }
-int text_cell_height() { return tch(); }
 
 Kind kind() { return vid().kind; }
 int width() { return vid().w; }
 int height() { return vid().h; }
 int pages() { return vid().kind == Kind::graphics ? vid().npages : 0; }
+
+// Drawing's view of the active page, after any change of mode or page.
+void retarget() {
+    Video& v = vid();
+    target.page = page(v.active);
+    target.w = target.page ? v.w : 0;
+    target.h = target.page ? v.h : 0;
+    target.shown = target.page && v.active == v.visual;
+    target.changes = target.shown ? &v.dirty : &v.elsewhere;
+}
 
 uint8_t* page(int n) {
     Video& v = vid();
@@ -440,6 +130,7 @@ int visual_page() { return vid().visual; }
 
 void set_active_page(int n) {
     if (page(n)) vid().active = n;
+    retarget();
 }
 
 void set_visual_page(int n) {
@@ -447,74 +138,19 @@ void set_visual_page(int n) {
     if (!page(n) || n == v.visual) return;
     v.visual = n;
     v.full = true;
+    retarget();
 }
 
-namespace {
-uint64_t touches = 0;   // program thread only
-}  // namespace
+Target target;
+std::atomic<bool> publish_wanted{false};
 
-uint64_t touched() { return touches; }
+uint64_t touched() { return target.touches; }
 
 void touch(int n, int x0, int y0, int x1, int y1) {
     Video& v = vid();
     if (v.kind != Kind::graphics || n != v.visual) return;
-    ++touches;
-    if (x0 > x1) std::swap(x0, x1);
-    if (y0 > y1) std::swap(y0, y1);
-    Rect r{std::max(x0, 0), std::max(y0, 0), std::min(x1, v.w - 1), std::min(y1, v.h - 1)};
-    v.dirty.add(r);
-}
-
-uint8_t* text_cells() { return vid().text; }
-TextCursor text_cursor() { return vid().cursor; }
-void set_text_cursor(const TextCursor& c) { vid().cursor = c; }
-
-uint8_t palette_register(int i) { return vid().regs[i & 15]; }
-
-void set_palette_register(int i, uint8_t value) {
-    Video& v = vid();
-    if (v.regs[i & 15] == (value & 63)) return;
-    v.regs[i & 15] = value & 63;
-    v.colours_stale = true;
-    v.full = true;
-}
-
-void dac(int i, uint8_t& r, uint8_t& g, uint8_t& b) {
-    const uint8_t* d = vid().dacs[i & 255];
-    r = d[0];
-    g = d[1];
-    b = d[2];
-}
-
-void set_dac(int i, uint8_t r, uint8_t g, uint8_t b) {
-    Video& v = vid();
-    uint8_t* d = v.dacs[i & 255];
-    d[0] = r & 63;
-    d[1] = g & 63;
-    d[2] = b & 63;
-    v.colours_stale = true;
-    v.full = true;
-}
-
-void default_palette() {
-    Video& v = vid();
-    // In mode 13h the registers pass the 16 colours straight to the DAC.
-    for (int i = 0; i < 16; ++i) v.regs[i] = v.chunky ? uint8_t(i) : default_registers[i];
-    for (int i = 0; i < 256; ++i) {
-        if (v.chunky) vga256_colour(i, v.dacs[i][0], v.dacs[i][1], v.dacs[i][2]);
-        else if (i < 64) ega_colour(i, v.dacs[i][0], v.dacs[i][1], v.dacs[i][2]);
-        else v.dacs[i][0] = v.dacs[i][1] = v.dacs[i][2] = 0;
-    }
-    v.colours_stale = true;
-    v.full = true;
-}
-
-int colours() { return vid().chunky ? 256 : 16; }
-
-uint32_t rgb(int i) {
-    const Video& v = vid();
-    const uint8_t* d = v.chunky ? v.dacs[i & 255] : v.dacs[v.regs[i & 15]];
-    return six_to_rgb(d[0], d[1], d[2]);
+    ++target.touches;
+    v.dirty.mark(x0, y0, x1, y1);
 }
 
 void want_window() { vid().wanted = true; }
@@ -522,17 +158,13 @@ bool window_wanted() { return vid().wanted; }
 
 void request_publish() { publish_wanted.store(true, std::memory_order_relaxed); }
 
-void maybe_publish() {
-    if (publish_wanted.load(std::memory_order_relaxed)) publish();
-}
 
 void publish() {
     publish_wanted.store(false, std::memory_order_relaxed);
     Video& v = vid();
     bool graphics = v.kind == Kind::graphics;
-    Rects text_changed;
-    if (!graphics) text_changed.add(draw_text(v, v.full));
-    const Rects& changed = graphics ? v.dirty : text_changed;
+    if (!graphics) draw_text(v, v.full);
+    const Changes& changed = v.dirty;
     const uint8_t* src = graphics ? page(v.visual) : v.text_pixels.data();
     mouse::Cursor mc = mouse::cursor();
     if (v.colours_stale) {
@@ -551,6 +183,7 @@ void publish() {
         f.width = v.w;
         f.height = v.h;
         f.pixels.assign(src, src + n);
+        if (s.dirty.width() != v.w || s.dirty.height() != v.h) s.dirty.resize(v.w, v.h);
         s.full = true;
         any = true;
     } else if (v.chunky) {
@@ -566,16 +199,17 @@ void publish() {
                                           std::size_t(v.w)) != 0)
                 ++y;
             std::memcpy(f.pixels.data() + row, src + row, std::size_t(y - y0) * v.w);
-            if (!s.full) s.dirty.add(Rect{0, y0, v.w - 1, y - 1});
+            if (!s.full) s.dirty.mark(0, y0, v.w - 1, y - 1);
             any = true;
         }
     } else if (!changed.empty()) {
-        for (const Rect& r : changed.list)
+        changed.runs([&](const Rect& r) {
             for (int y = r.y0; y <= r.y1; ++y) {
                 std::size_t at = std::size_t(y) * v.w + r.x0;
                 std::memcpy(f.pixels.data() + at, src + at, std::size_t(r.x1 - r.x0 + 1));
             }
-        if (!s.full) s.dirty.add(changed);
+        });
+        if (!s.full) s.dirty.join(changed);
         any = true;
     }
     if (std::memcmp(f.rgb, colours, sizeof colours) != 0) {
@@ -629,12 +263,14 @@ bool take(Frame& out, std::vector<Rect>& changed, bool& full) {
         out.pixels = f.pixels;
         changed.push_back(Rect{0, 0, f.width - 1, f.height - 1});
     } else {
-        for (const Rect& r : s.dirty.list) {
+        std::size_t from = changed.size();
+        s.dirty.rects(changed);
+        for (std::size_t i = from; i < changed.size(); ++i) {
+            const Rect& r = changed[i];
             for (int y = r.y0; y <= r.y1; ++y) {
                 std::size_t at = std::size_t(y) * f.width + r.x0;
                 std::memcpy(out.pixels.data() + at, f.pixels.data() + at, std::size_t(r.x1 - r.x0 + 1));
             }
-            changed.push_back(r);
         }
     }
     out.wanted = f.wanted;
@@ -661,7 +297,7 @@ void reset() {
     v.wanted = false;
     set_mode(Kind::text);
     // The text screen is memory a program may write through a far pointer.
-    map_segment(text_segment, v.text, text_bytes);
+    map_segment(text_segment, text_memory(), text_bytes);
     std::lock_guard<std::mutex> hold(shared().lock);
     shared().frame = Frame{};
     shared().dirty.clear();
@@ -671,57 +307,3 @@ void reset() {
 
 }  // namespace pc::video
 
-namespace pc {
-void current_rgb(uint32_t out[16]) {
-    for (int i = 0; i < 16; ++i) out[i] = video::rgb(i);
-}
-}  // namespace pc
-
-namespace pc::video {
-
-void text_invalidate_cell(int col, int row) {
-    Video& v = vid();
-    if (col < 0 || row < 0 || col >= tcols() || row >= trows()) return;
-    v.stale[std::size_t(row) * tcols() + col] = true;
-}
-
-bool text_blink_update() {
-    Video& v = vid();
-    auto frames = std::chrono::duration_cast<std::chrono::microseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch()).count() * 70 / 1000000;
-    Blink& b = blink();
-    bool chars = (frames / 32) % 2 == 0, cur = (frames / 16) % 2 == 0;
-    if (chars == b.chars_on && cur == b.cursor_on) return false;
-    bool chars_flip = chars != b.chars_on;
-    b.chars_on = chars;
-    b.cursor_on = cur;
-    if (v.kind != Kind::text) return false;
-    if (chars_flip)
-        for (int i = 0; i < tcols() * trows(); ++i)
-            if (v.text[std::size_t(i) * 2 + 1] & 0x80) text_invalidate_cell(i % tcols(), i / tcols());
-    if (v.cursor.shown) text_invalidate_cell(v.cursor.col, v.cursor.row);
-    if (v.mouse.hardware) invalidate(v.mouse);
-    return true;
-}
-
-const uint8_t* shown_pixels(int& width, int& height) {
-    Video& v = vid();
-    width = v.w;
-    height = v.h;
-    if (v.kind == Kind::graphics) return page(v.visual);
-    static std::vector<uint8_t> drawn;
-    drawn.resize(std::size_t(640) * v.text_height);
-    Blink& b = blink();
-    b.forced_on = true;
-    follow_mouse(v);
-    for (int row = 0; row < trows(); ++row)
-        for (int col = 0; col < tcols(); ++col) {
-            uint8_t ch = 0, attr = 0;
-            shown_cell(v, col, row, ch, attr);
-            draw_cell(drawn.data(), col, row, ch, attr);
-        }
-    b.forced_on = false;
-    return drawn.data();
-}
-
-}  // namespace pc::video

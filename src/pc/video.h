@@ -4,9 +4,11 @@
 // Drawing code writes into a page and then says which rectangle it touched.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "pc/machine.h"
+#include "video_changes.h"
 
 namespace pc::video {
 
@@ -46,6 +48,21 @@ void set_active_page(int n);   // ignored when not a page
 void set_visual_page(int n);   // ignored when not a page; the whole frame changes
 inline uint8_t* active() { return page(active_page()); }
 
+// Where drawing on the active page lands, kept up to date by the mode and
+// page calls, so that a pixel writer reaches it without a call. `changes`
+// is the record of the page shown when the active page is that page, else
+// one nobody reads, so a writer marks it without asking which.
+struct Target {
+    uint8_t* page = nullptr;     // the active page; null outside graphics
+    int w = 0, h = 0;
+    Changes* changes = nullptr;
+    bool shown = false;          // the active page is the one shown
+    uint64_t touches = 0;        // see touched()
+};
+extern Target target;            // program thread
+// A drawing call marked its pixels in target.changes itself.
+inline void drawn() { target.touches += target.shown; }
+
 // After drawing into page `n`: the pixels of [x0,x1] x [y0,y1] may have
 // changed (clipped to the page here; corners in any order).
 void touch(int n, int x0, int y0, int x1, int y1);
@@ -81,7 +98,10 @@ bool window_wanted();
 
 // Publishes when a host asked for a frame since the last publish: one
 // relaxed load otherwise, so drawing calls may use it after every operation.
-void maybe_publish();
+extern std::atomic<bool> publish_wanted;
+inline void maybe_publish() {
+    if (publish_wanted.load(std::memory_order_relaxed)) publish();
+}
 
 // Program thread: `fn` is called after every publish that changed the
 // frame (outside the lock), so a host waiting for a frame can wake. Null: none.

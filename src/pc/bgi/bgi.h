@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
 #include "pc/graphics.h"
 #include "pc/machine.h"
+#include "video.h"
 
 namespace pc::bgi {
 
@@ -56,12 +58,18 @@ struct State {
     std::vector<i64> widths;         // an ellipse's half-width per row
 };
 
-State& st();
+// One, built before any code runs (no guard on the way to it).
+extern constinit State state;
+inline State& st() { return state; }
 
 // The page drawn on; null when graphics mode is not shown.
-uint8_t* fb();
+inline uint8_t* fb() { return st().on ? video::target.page : nullptr; }
 // Where drawing may land: the viewport when it clips, else the screen.
-Clip clip();
+inline Clip clip() {
+    const State& s = st();
+    if (s.vp.clip) return Clip{s.vp.left, s.vp.top, s.vp.right, s.vp.bottom};
+    return Clip{0, 0, s.w - 1, s.h - 1};
+}
 // Viewport-relative to absolute.
 inline i64 ax(i64 x) { return x + st().vp.left; }
 inline i64 ay(i64 y) { return y + st().vp.top; }
@@ -74,13 +82,45 @@ void note(const char* name, std::initializer_list<int> args, const char* text = 
 inline void fail(int code) { st().result = code; }
 // After an operation: the hosts learn of the change in [x0,x1]x[y0,y1] (absolute).
 void drew(i64 x0, i64 y0, i64 x1, i64 y1);
+// After an operation whose every pixel went through plot() or the line
+// walker, which mark the change record themselves.
+inline void drew_marked() {
+    ++st().generation;
+    video::drawn();
+    video::maybe_publish();
+}
 
 // A fresh stamp: every pixel counts as not yet seen by this operation.
 uint32_t new_stamp();
 
-// Pixel writers, all clipped to `c`.
+// Pixel writers, all clipped to `c` (which lies inside the page). plot()
+// marks what it changed; the others leave that to drew().
 inline void plot(const Clip& c, i64 x, i64 y, uint8_t colour) {
-    if (c.in(x, y)) fb()[std::size_t(y) * st().w + std::size_t(x)] = colour;
+    if (!c.in(x, y)) return;
+    const video::Target& t = video::target;
+    t.page[std::size_t(y) * std::size_t(t.w) + std::size_t(x)] = colour;
+    t.changes->mark(int(x), int(y));
+}
+// `n` bytes of `colour`: the few of an outline's side or a glyph's run as a
+// couple of overlapping stores, not a call.
+inline void fill_bytes(uint8_t* p, uint8_t colour, std::size_t n) {
+    if (n > 16) {
+        std::memset(p, colour, n);
+        return;
+    }
+    uint64_t eight = 0x0101010101010101ull * colour;
+    if (n >= 8) {
+        std::memcpy(p, &eight, 8);
+        std::memcpy(p + n - 8, &eight, 8);
+    } else if (n >= 4) {
+        uint32_t four = uint32_t(eight);
+        std::memcpy(p, &four, 4);
+        std::memcpy(p + n - 4, &four, 4);
+    } else if (n > 0) {
+        p[0] = colour;
+        p[n / 2] = colour;
+        p[n - 1] = colour;
+    }
 }
 // Fills columns [x0, x1] of row y (x0 <= x1) with `colour`.
 void span(const Clip& c, i64 y, i64 x0, i64 x1, uint8_t colour);

@@ -52,15 +52,32 @@ uint64_t load8(const uint8_t* p) {
 }
 
 template <int op>
+uint8_t put_one(uint8_t d, uint8_t s) {
+    if constexpr (op == COPY_PUT) return s;
+    else if constexpr (op == XOR_PUT) return d ^ s;
+    else if constexpr (op == OR_PUT) return d | s;
+    else if constexpr (op == AND_PUT) return d & s;
+    else return uint8_t(~s & 0x0F);
+}
+
+// Eight pixels a step as one 64-bit word, so the row is as fast whether or
+// not the optimiser vectorises loops (the default build does not).
+template <int op>
 void put_row(uint8_t* dst, const uint8_t* src, i64 n) {
-    for (i64 i = 0; i < n; ++i) {
-        uint8_t s = src[i];
-        if constexpr (op == COPY_PUT) dst[i] = s;
-        else if constexpr (op == XOR_PUT) dst[i] ^= s;
-        else if constexpr (op == OR_PUT) dst[i] |= s;
-        else if constexpr (op == AND_PUT) dst[i] &= s;
-        else dst[i] = uint8_t(~s & 0x0F);
+    if constexpr (op == COPY_PUT) {
+        std::memcpy(dst, src, std::size_t(n));
+        return;
     }
+    i64 i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t d = load8(dst + i), s = load8(src + i), v;
+        if constexpr (op == XOR_PUT) v = d ^ s;
+        else if constexpr (op == OR_PUT) v = d | s;
+        else if constexpr (op == AND_PUT) v = d & s;
+        else v = ~s & 0x0F0F0F0F0F0F0F0Full;
+        std::memcpy(dst + i, &v, 8);
+    }
+    for (; i < n; ++i) dst[i] = put_one<op>(dst[i], src[i]);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ struct Pen {
     // Looked up once a line rather than once a pixel.
     uint8_t* page = nullptr;
     uint32_t* stamp = nullptr;
+    video::Changes* changes = nullptr;
     std::size_t w = 0;
 };
 
@@ -34,16 +35,23 @@ inline void put(const Clip& c, const Pen& p, i64 x, i64 y) {
     }
     uint8_t* px = p.page + at;
     *px = p.xr ? uint8_t(*px ^ p.colour) : p.colour;
+    p.changes->mark(int(x), int(y));
 }
 
 // Step i of a line with longer axis `d` and shorter `e` sits e*i/d, rounded
 // half up, from its start along the shorter axis; lines are walked from the
 // end with the smaller coordinate of the longer axis, so both directions
 // give the same pixels.
-void walk(const Clip& c, Pen p, i64 x1, i64 y1, i64 x2, i64 y2) {
-    p.page = fb();
-    p.stamp = st().stamp.data();
-    p.w = std::size_t(st().w);
+// `Plain`: a solid one-pixel line, copied, no stamps: the strokes of text
+// and most lines, without the per-pixel questions.
+template <bool Plain>
+void walk_as(const Clip& c, const Pen& pen, i64 x1, i64 y1, i64 x2, i64 y2) {
+    // The caller's pen read field by field: a copy of the whole would wait
+    // on the stores that just built it.
+    const uint8_t colour = pen.colour;
+    uint8_t* const page = fb();
+    video::Changes* const changes = video::target.changes;
+    const std::size_t w = std::size_t(st().w);
     i64 dx = x2 > x1 ? x2 - x1 : x1 - x2, dy = y2 > y1 ? y2 - y1 : y1 - y2;
     bool xmajor = dx >= dy;
     if (xmajor ? x1 > x2 : y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
@@ -53,11 +61,45 @@ void walk(const Clip& c, Pen p, i64 x1, i64 y1, i64 x2, i64 y2) {
     i64 i0 = std::max<i64>(0, lo), i1 = std::min(d, hi);
     if (i0 > i1) return;
     i64 q = 0, r = 0, twod = 2 * d;
-    if (d > 0) {
+    if (d > 0 && d < (i64(1) << 30)) {
+        // The usual case fits 64 bits, whose division is many times cheaper.
+        i64 num = 2 * i0 * e + d;
+        q = num / twod;
+        r = num % twod;
+    } else if (d > 0) {
         __int128 num = __int128(2) * i0 * e + d;
         q = i64(num / twod);
         r = i64(num % twod);
     }
+    if constexpr (Plain) {
+        // One loop per axis, written out: the default build's optimiser
+        // does not split the loop on `xmajor` itself.
+        auto store = [&](i64 x, i64 y) {
+            if (c.in(x, y)) {
+                page[std::size_t(y) * w + std::size_t(x)] = colour;
+                changes->mark(int(x), int(y));
+            }
+        };
+        if (xmajor) {
+            for (i64 i = i0; i <= i1; ++i) {
+                store(x1 + i, y1 + step * q);
+                r += 2 * e;
+                if (r >= twod) r -= twod, ++q;
+            }
+        } else {
+            for (i64 i = i0; i <= i1; ++i) {
+                store(x1 + step * q, y1 + i);
+                r += 2 * e;
+                if (r >= twod) r -= twod, ++q;
+            }
+        }
+        return;
+    }
+    Pen p = pen;
+    p.page = page;
+    p.stamp = st().stamp.data();
+    p.changes = changes;
+    p.w = w;
     for (i64 i = i0; i <= i1; ++i) {
         if (p.pattern & (0x8000u >> (i & 15))) {
             i64 x = xmajor ? x1 + i : x1 + step * q;
@@ -73,6 +115,13 @@ void walk(const Clip& c, Pen p, i64 x1, i64 y1, i64 x2, i64 y2) {
     }
 }
 
+void walk(const Clip& c, const Pen& p, i64 x1, i64 y1, i64 x2, i64 y2) {
+    if (p.pattern == 0xFFFF && !p.thick && !p.xr && !p.once) walk_as<true>(c, p, x1, y1, x2, y2);
+    else walk_as<false>(c, p, x1, y1, x2, y2);
+}
+
+
+
 Pen current_pen(uint32_t once) {
     const State& s = st();
     return Pen{s.colour, s.line_pattern & 0xFFFF, s.thickness == THICK_WIDTH,
@@ -87,9 +136,7 @@ int clamp_int(i64 v) { return int(std::clamp<i64>(v, INT_MIN, INT_MAX)); }
 void draw_segment(i64 x1, i64 y1, i64 x2, i64 y2) {
     Clip c = clip();
     styled_line(c, ax(x1), ay(y1), ax(x2), ay(y2), once_if_xor());
-    i64 m = st().thickness == THICK_WIDTH ? 1 : 0;
-    drew(std::min(ax(x1), ax(x2)) - m, std::min(ay(y1), ay(y2)) - m, std::max(ax(x1), ax(x2)) + m,
-         std::max(ay(y1), ay(y2)) + m);
+    drew_marked();
 }
 
 }  // namespace
@@ -99,7 +146,7 @@ void span(const Clip& c, i64 y, i64 x0, i64 x1, uint8_t colour) {
     x0 = std::max(x0, c.x0);
     x1 = std::min(x1, c.x1);
     if (x0 > x1) return;
-    std::memset(fb() + std::size_t(y) * st().w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
+    fill_bytes(fb() + std::size_t(y) * st().w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
 }
 
 void styled_line(const Clip& c, i64 x1, i64 y1, i64 x2, i64 y2, uint32_t once) {
@@ -107,7 +154,7 @@ void styled_line(const Clip& c, i64 x1, i64 y1, i64 x2, i64 y2, uint32_t once) {
 }
 
 void plain_line(const Clip& c, i64 x1, i64 y1, i64 x2, i64 y2, uint8_t colour) {
-    walk(c, Pen{colour, 0xFFFF, false, false, 0}, x1, y1, x2, y2);
+    walk_as<true>(c, Pen{colour, 0xFFFF, false, false, 0}, x1, y1, x2, y2);
 }
 
 // A solid line in the current colour and thickness, copied: the radii of a slice.
@@ -132,12 +179,24 @@ using namespace pc::bgi;
 
 extern "C" {
 
+// A checked store: the clip, the pixel, its mark in the change record.
 KEWO_WEAK void putpixel(int x, int y, int color) {
     Call in;
-    note("putpixel", {x, y, color});
-    if (!drawing()) return;
-    plot(clip(), ax(x), ay(y), uint8_t(color & 0x0F));
-    drew(ax(x), ay(y), ax(x), ay(y));
+    State& s = st();
+    if (s.logging) [[unlikely]] note("putpixel", {x, y, color});
+    const video::Target& t = video::target;
+    if (!s.on || !t.page) return;
+    i64 px = i64(x) + s.vp.left, py = i64(y) + s.vp.top;
+    i64 x0 = 0, y0 = 0, x1 = s.w - 1, y1 = s.h - 1;
+    if (s.vp.clip) x0 = s.vp.left, y0 = s.vp.top, x1 = s.vp.right, y1 = s.vp.bottom;
+    // One unsigned comparison a side: below the edge wraps past it.
+    if (uint64_t(px - x0) <= uint64_t(x1 - x0) && uint64_t(py - y0) <= uint64_t(y1 - y0)) {
+        // Everything read before the stores, which the compiler cannot tell apart from it.
+        uint8_t* at = t.page + std::size_t(py) * std::size_t(t.w) + std::size_t(px);
+        t.changes->mark(int(px), int(py));
+        *at = uint8_t(color & 0x0F);
+    }
+    drew_marked();
 }
 
 KEWO_WEAK unsigned getpixel(int x, int y) {
@@ -196,9 +255,7 @@ KEWO_WEAK void rectangle(int left, int top, int right, int bottom) {
     if (!drawing()) return;
     int pts[] = {left, top, right, top, right, bottom, left, bottom};
     poly_outline(4, pts, true);
-    i64 m = st().thickness == THICK_WIDTH ? 1 : 0;
-    drew(ax(std::min(left, right)) - m, ay(std::min(top, bottom)) - m, ax(std::max(left, right)) + m,
-         ay(std::max(top, bottom)) + m);
+    drew_marked();
 }
 
 KEWO_WEAK void drawpoly(int numpoints, const int* polypoints) {
@@ -206,12 +263,7 @@ KEWO_WEAK void drawpoly(int numpoints, const int* polypoints) {
     note("drawpoly", {numpoints});
     if (!drawing() || numpoints <= 0 || !polypoints) return;
     poly_outline(numpoints, polypoints, false);
-    i64 x0 = polypoints[0], x1 = x0, y0 = polypoints[1], y1 = y0;
-    for (int i = 1; i < numpoints; ++i) {
-        x0 = std::min<i64>(x0, polypoints[2 * i]), x1 = std::max<i64>(x1, polypoints[2 * i]);
-        y0 = std::min<i64>(y0, polypoints[2 * i + 1]), y1 = std::max<i64>(y1, polypoints[2 * i + 1]);
-    }
-    drew(ax(x0) - 1, ay(y0) - 1, ax(x1) + 1, ay(y1) + 1);
+    drew_marked();
 }
 
 KEWO_WEAK void setlinestyle(int linestyle, unsigned upattern, int thickness) {

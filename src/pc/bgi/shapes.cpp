@@ -56,14 +56,25 @@ struct Box {
 
 // An ellipse about (cx, cy): per row k = |y - cy| (0..ry) its half-width
 // w(k), the outer edge of the row; the outline of row k runs from w(k+1)+1
-// out to w(k), joining it to the row beyond.
+// out to w(k), joining it to the row beyond. w(k) is rx sqrt(1 - k²/ry²)
+// rounded half up, found in integers: the largest b with b = 0 or
+// (2b - 1)² ry² <= 4 rx² (ry² - k²).
 struct Ellipse {
     i64 cx, cy, rx, ry;
     i64 w(i64 k) const {
         if (k > ry) return -1;
         if (ry == 0) return rx;
+        __int128 right = __int128(4) * rx * rx * (__int128(ry) * ry - __int128(k) * k);
+        auto fits = [&](i64 b) {
+            __int128 t = __int128(2) * b - 1;
+            return b == 0 || t * t * ry * ry <= right;
+        };
         double t = double(k) / double(ry);
-        return i64(std::floor(double(rx) * std::sqrt(std::max(0.0, 1.0 - t * t)) + 0.5));
+        i64 b = i64(std::floor(double(rx) * std::sqrt(std::max(0.0, 1.0 - t * t)) + 0.5));
+        b = std::clamp<i64>(b, 0, rx);
+        while (b < rx && fits(b + 1)) ++b;
+        while (!fits(b)) --b;
+        return b;
     }
     // The outline's columns on row k: [a, b] each side, or [-b, b] when a is 0.
     void row(i64 k, i64& a, i64& b) const {
@@ -102,13 +113,15 @@ struct Sweep {
     }
 };
 
-bool in_sweep(const Ellipse& e, const Sweep& s, i64 x, i64 y) {
+// `py`: the row's height in the normalised frame, the same for all its pixels.
+bool in_sweep(const Ellipse& e, const Sweep& s, i64 x, i64 y, double py) {
     if (s.full) return true;
     double px = double(x - e.cx) / double(std::max<i64>(e.rx, 1));
-    double py = double(e.cy - y) / double(std::max<i64>(e.ry, 1));
     if (x == e.cx && y == e.cy) return true;
     return s.in(px, py);
 }
+
+double row_py(const Ellipse& e, i64 y) { return double(e.cy - y) / double(std::max<i64>(e.ry, 1)); }
 
 // The runs of columns [x0, x1] of row y that lie in the sweep, in order, to
 // `emit(l, r)`. Along a row each of the sweep's two edges changes the answer
@@ -116,12 +129,23 @@ bool in_sweep(const Ellipse& e, const Sweep& s, i64 x, i64 y) {
 // crossings (and of the centre) are tested one by one, and each stretch
 // between by one test, so a row costs a few tests however long it is.
 template <class Emit>
-void sweep_runs(const Ellipse& e, const Sweep& s, i64 y, i64 x0, i64 x1, Emit emit) {
+void sweep_runs(const Ellipse& e, const Sweep& s, i64 y, i64 x0, i64 x1, Emit&& emit) {
     if (x0 > x1) return;
     if (s.full) return emit(x0, x1);
+    const double py = row_py(e, y);
+    if (x1 - x0 < 8) {
+        // An outline's few pixels: one test each is fewer than the cuts take.
+        i64 run = -1;
+        for (i64 x = x0; x <= x1; ++x) {
+            bool inside = in_sweep(e, s, x, y, py);
+            if (inside && run < 0) run = x;
+            if (!inside && run >= 0) emit(run, x - 1), run = -1;
+        }
+        if (run >= 0) emit(run, x1);
+        return;
+    }
     i64 cuts[3];
     int n = 0;
-    const double py = double(e.cy - y) / double(std::max<i64>(e.ry, 1));
     auto cross = [&](double dx, double dy) {
         if (std::fabs(dy) < 1e-9) return;
         double x = double(e.cx) + dx * py / dy * double(std::max<i64>(e.rx, 1));
@@ -146,11 +170,11 @@ void sweep_runs(const Ellipse& e, const Sweep& s, i64 y, i64 x0, i64 x1, Emit em
     for (int i = 0; i < n && x <= x1; ++i) {
         i64 near0 = std::max(x, cuts[i] - 2), near1 = std::min(x1, cuts[i] + 2);
         if (near0 > near1) continue;
-        if (x < near0) take(x, in_sweep(e, s, x + (near0 - 1 - x) / 2, y));
-        for (i64 p = near0; p <= near1; ++p) take(p, in_sweep(e, s, p, y));
+        if (x < near0) take(x, in_sweep(e, s, x + (near0 - 1 - x) / 2, y, py));
+        for (i64 p = near0; p <= near1; ++p) take(p, in_sweep(e, s, p, y, py));
         x = near1 + 1;
     }
-    if (x <= x1) take(x, in_sweep(e, s, x + (x1 - x) / 2, y));
+    if (x <= x1) take(x, in_sweep(e, s, x + (x1 - x) / 2, y, py));
     if (run >= 0) emit(run, x1);
 }
 
@@ -173,7 +197,9 @@ void end_point(const Ellipse& e, int deg, i64& ox, i64& oy) {
 }
 
 // The half-widths w(k) of the rows ylo..yhi (and of the row beyond each),
-// worked out once: the halves above and below the centre share them.
+// worked out once: the halves above and below the centre share them. From
+// the first row on, the midpoint walk: both sides of the test kept as
+// running sums, so each row costs a few additions.
 struct Widths {
     i64 k0 = 0;
     std::vector<i64>& v;
@@ -182,7 +208,33 @@ struct Widths {
         if (ylo > yhi) return;
         i64 ka = ylo < e.cy ? e.cy - ylo : ylo - e.cy, kb = yhi < e.cy ? e.cy - yhi : yhi - e.cy;
         k0 = ylo <= e.cy && e.cy <= yhi ? 0 : std::min(ka, kb);
-        for (i64 k = k0, k1 = std::max(ka, kb) + 1; k <= k1; ++k) v.push_back(e.w(k));
+        i64 k1 = std::max(ka, kb) + 1;
+        if (e.ry == 0) {
+            for (i64 k = k0; k <= k1; ++k) v.push_back(e.w(k));
+            return;
+        }
+        // 64 bits hold the sums for radii of the screen's size; 128 beyond.
+        if (e.rx < (1 << 14) && e.ry < (1 << 14)) walk<i64>(e, k1);
+        else walk<__int128>(e, k1);
+    }
+    template <class T>
+    void walk(const Ellipse& e, i64 k1) {
+        i64 b = e.w(k0);
+        const T rx2 = T(e.rx) * e.rx, ry2 = T(e.ry) * e.ry;
+        T right = 4 * rx2 * (ry2 - T(k0) * k0);
+        T left = (T(2) * b - 1) * (T(2) * b - 1) * ry2;
+        for (i64 k = k0; k <= k1; ++k) {
+            if (k > e.ry) {
+                v.push_back(-1);
+                continue;
+            }
+            while (b > 0 && left > right) {
+                left -= ry2 * (T(8) * b - 8);
+                --b;
+            }
+            v.push_back(b);
+            right -= 4 * rx2 * (T(2) * k + 1);
+        }
     }
     i64 w(i64 k) const { return v[std::size_t(k - k0)]; }
     void row(i64 k, i64& a, i64& b) const {
@@ -205,7 +257,7 @@ void outline(const Clip& c, const Ellipse& e, const Sweep& s, uint8_t colour, Bo
             x0 = std::max(x0, c.x0), x1 = std::min(x1, c.x1);
             if (x0 > x1) return;
             if (s.full) {
-                std::memset(page + std::size_t(y) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
+                fill_bytes(page + std::size_t(y) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
                 return;
             }
             sweep_runs(e, s, y, x0, x1, [&](i64 l, i64 r) { span(c, y, l, r, colour); });
@@ -216,7 +268,8 @@ void outline(const Clip& c, const Ellipse& e, const Sweep& s, uint8_t colour, Bo
     box.add(e.cx - e.rx, e.cy - e.ry, e.cx + e.rx, e.cy + e.ry);
 }
 
-// The outline in the current colour and thickness; records the arc's ends.
+// The outline in the current colour and thickness; records the arc's ends
+// (a whole outline whose caller keeps no record passes null `ends`).
 void draw_arc(i64 cx, i64 cy, int stangle, int endangle, i64 rx, i64 ry, Box& box, i64 ends[4]) {
     Clip c = clip();
     Ellipse e{ax(cx), ay(cy), rx, ry};
@@ -227,6 +280,7 @@ void draw_arc(i64 cx, i64 cy, int stangle, int endangle, i64 rx, i64 ry, Box& bo
         if (rx > 0 && ry > 0) outline(c, Ellipse{e.cx, e.cy, rx - 1, ry - 1}, s, colour, box);
         outline(c, Ellipse{e.cx, e.cy, rx + 1, ry + 1}, s, colour, box);
     }
+    if (!ends && s.full) return;
     i64 sx, sy, ex, ey;
     end_point(e, stangle, sx, sy);
     end_point(e, endangle, ex, ey);
@@ -234,7 +288,7 @@ void draw_arc(i64 cx, i64 cy, int stangle, int endangle, i64 rx, i64 ry, Box& bo
         plot(c, e.cx + sx, e.cy + sy, colour);
         plot(c, e.cx + ex, e.cy + ey, colour);
     }
-    ends[0] = sx, ends[1] = sy, ends[2] = ex, ends[3] = ey;
+    if (ends) ends[0] = sx, ends[1] = sy, ends[2] = ex, ends[3] = ey;
     auto to_int = [](i64 v) { return int(std::clamp<i64>(v, INT32_MIN, INT32_MAX)); };
     st().arc = arccoordstype{to_int(cx), to_int(cy), to_int(cx + sx), to_int(cy + sy), to_int(cx + ex),
                              to_int(cy + ey)};
@@ -264,7 +318,7 @@ void slice(int x, int y, int stangle, int endangle, i64 rx, i64 ry) {
     Sweep s = Sweep::of(stangle, endangle);
     fill_inside(e, s, box);
     i64 ends[4];
-    draw_arc(x, y, stangle, endangle, rx, ry, box, ends);
+    draw_arc(x, y, stangle, endangle, rx, ry, box, s.full ? nullptr : ends);
     if (!s.full) {
         Clip c = clip();
         solid_line(c, e.cx, e.cy, e.cx + ends[0], e.cy + ends[1]);
@@ -457,9 +511,8 @@ KEWO_WEAK void circle(int x, int y, int radius) {
     note("circle", {x, y, radius});
     if (!drawing() || radius < 0) return;
     Box box;
-    i64 ends[4];
     arccoordstype keep = st().arc;
-    draw_arc(x, y, 0, 360, radius, aspect_ry(radius), box, ends);
+    draw_arc(x, y, 0, 360, radius, aspect_ry(radius), box, nullptr);
     st().arc = keep;
     box.add(ax(x) - radius - 1, ay(y) - aspect_ry(radius) - 1, ax(x) + radius + 1, ay(y) + aspect_ry(radius) + 1);
     box.report();

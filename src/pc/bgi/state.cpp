@@ -18,18 +18,7 @@ const uint32_t palette[16] = {
 
 namespace bgi {
 
-State& st() {
-    static State s;
-    return s;
-}
-
-uint8_t* fb() { return st().on ? video::active() : nullptr; }
-
-Clip clip() {
-    const State& s = st();
-    if (s.vp.clip) return Clip{s.vp.left, s.vp.top, s.vp.right, s.vp.bottom};
-    return Clip{0, 0, s.w - 1, s.h - 1};
-}
+constinit State state;
 
 void note(const char* name, std::initializer_list<int> args, const char* text) {
     State& s = st();

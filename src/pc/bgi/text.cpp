@@ -49,12 +49,61 @@ void bitmap_scale(int& sx, int& sy) {
     }
 }
 
-const StrokeGlyph* glyph(const StrokeFont& f, unsigned char ch) {
-    if (ch < stroke_first || ch >= stroke_first + stroke_count) ch = '?';
-    return &f.glyphs[ch - stroke_first];
+i64 advance(const StrokeGlyph* g, double sx) { return i64(std::llround((g->right - g->left) * sx)); }
+
+// A font's strokes scaled to one size, prepared once and kept while the
+// size is in use: per glyph its advance and its points as offsets in pixels
+// (along the run from the glyph's start, across from the box's top).
+struct Prepared {
+    int font = 0;
+    double sx = 0, sy = 0;
+    struct Glyph {
+        i64 advance;
+        uint32_t first, count;
+    };
+    Glyph glyphs[stroke_count];
+    struct Point {
+        i64 u, v;
+        bool up;   // lifts the pen: the next point starts a stroke
+    };
+    std::vector<Point> points;
+};
+
+const Prepared& prepared(int font, Scale k) {
+    // A few sizes at once: programs switch between a heading's and a body's.
+    static Prepared cache[4];
+    static unsigned next = 0;
+    for (const Prepared& p : cache)
+        if (p.font == font && p.sx == k.sx && p.sy == k.sy) return p;
+    Prepared& p = cache[next++ % 4];
+    p.font = font;
+    p.sx = k.sx;
+    p.sy = k.sy;
+    p.points.clear();
+    const StrokeFont& f = stroke_fonts[font - 1];
+    for (int i = 0; i < stroke_count; ++i) {
+        const StrokeGlyph* g = &f.glyphs[i];
+        const i64 adv = advance(g, k.sx);
+        p.glyphs[i] = Prepared::Glyph{adv, uint32_t(p.points.size()), 0};
+        const int8_t* pt = f.points + 2 * g->first;
+        for (unsigned j = 0; j < g->count; ++j, pt += 2) {
+            if (pt[0] == pen_up) {
+                p.points.push_back(Prepared::Point{0, 0, true});
+                continue;
+            }
+            // At tiny sizes rounding could carry a stroke past its advance: keep it in the box.
+            i64 du = std::clamp<i64>(i64(std::llround(pt[0] * k.sx)), 0, std::max<i64>(adv - 1, 0));
+            p.points.push_back(Prepared::Point{du, i64(std::llround((pt[1] - f.top) * k.sy)), false});
+        }
+        p.glyphs[i].count = uint32_t(p.points.size()) - p.glyphs[i].first;
+    }
+    return p;
 }
 
-i64 advance(const StrokeGlyph* g, double sx) { return i64(std::llround((g->right - g->left) * sx)); }
+const Prepared::Glyph& prepared_glyph(const Prepared& p, unsigned char ch) {
+    if (ch < stroke_first || ch >= stroke_first + stroke_count) ch = '?';
+    return p.glyphs[ch - stroke_first];
+}
 
 i64 width_of(const char* text) {
     if (!text) return 0;
@@ -65,10 +114,9 @@ i64 width_of(const char* text) {
         bitmap_scale(sx, sy);
         return n * 8 * sx;
     }
-    const StrokeFont& f = stroke_fonts[s.text.font - 1];
-    double sx = stroke_scale().sx;
+    const Prepared& pre = prepared(s.text.font, stroke_scale());
     i64 w = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) w += advance(glyph(f, *p), sx);
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) w += prepared_glyph(pre, *p).advance;
     return w;
 }
 
@@ -136,9 +184,29 @@ void draw_bitmap(const Clip& c, const Place& p, const char* text, uint8_t colour
     for (const unsigned char* ch = reinterpret_cast<const unsigned char*>(text); *ch && u0 <= last; ++ch, u0 += 8 * sx) {
         // Skip characters wholly off the clip rectangle along the run.
         i64 ua = p.x(u0, 0), ub = p.x(u0 + 8 * sx - 1, 0), va = p.y(u0, 0), vb = p.y(u0 + 8 * sx - 1, 0);
-        if (!p.vertical && (std::max(ua, ub) < c.x0 || std::min(ua, ub) > c.x1)) continue;
-        if (p.vertical && (std::max(va, vb) < c.y0 || std::min(va, vb) > c.y1)) continue;
+        // Past the clip rectangle along the run, so is the rest of the text.
+        if (!p.vertical && std::min(ua, ub) > c.x1) break;
+        if (p.vertical && std::max(va, vb) < c.y0) break;
+        if (!p.vertical && std::max(ua, ub) < c.x0) continue;
+        if (p.vertical && std::min(va, vb) > c.y1) continue;
         const uint8_t* g = font8x8[*ch];
+        ext.add(p.x(u0, 0), p.y(u0, 0));
+        ext.add(p.x(u0 + 8 * sx - 1, 8 * sy - 1), p.y(u0 + 8 * sx - 1, 8 * sy - 1));
+        if (!p.vertical && ua >= c.x0 && ub <= c.x1 && p.y0 >= c.y0 && p.y0 + 8 * sy - 1 <= c.y1) {
+            // The whole cell inside: its rows straight into the page.
+            uint8_t* page = fb();
+            const std::size_t w = std::size_t(st().w);
+            for (int row = 0; row < 8; ++row) {
+                const unsigned bits = g[row];
+                if (!bits) continue;
+                for (int j = 0; j < sy; ++j) {
+                    uint8_t* out = page + std::size_t(p.y0 + i64(row) * sy + j) * w + std::size_t(ua);
+                    for (int col = 0; col < 8; ++col)
+                        if (bits & (0x80u >> col)) fill_bytes(out + col * sx, colour, std::size_t(sx));
+                }
+            }
+            continue;
+        }
         for (int row = 0; row < 8; ++row) {
             if (!g[row]) continue;
             for (int col = 0; col < 8; ++col) {
@@ -153,41 +221,39 @@ void draw_bitmap(const Clip& c, const Place& p, const char* text, uint8_t colour
                 }
             }
         }
-        ext.add(p.x(u0, 0), p.y(u0, 0));
-        ext.add(p.x(u0 + 8 * sx - 1, 8 * sy - 1), p.y(u0 + 8 * sx - 1, 8 * sy - 1));
     }
 }
 
-void draw_strokes(const Clip& c, const Place& p, const char* text, uint8_t colour, Extent& ext) {
-    const StrokeFont& f = stroke_fonts[st().text.font - 1];
-    Scale k = stroke_scale();
+// Strokes through the line walker and plot(), which mark what they change.
+void draw_strokes(const Clip& c, const Place& p, const char* text, uint8_t colour) {
+    const Prepared& pre = prepared(st().text.font, stroke_scale());
+    const Prepared::Point* points = pre.points.data();
     i64 first, last;
     visible_run(p, c, first, last);
     i64 u0 = 0;
-    for (const unsigned char* ch = reinterpret_cast<const unsigned char*>(text); *ch && u0 <= last; ++ch) {
-        const StrokeGlyph* g = glyph(f, *ch);
-        const i64 adv = advance(g, k.sx);
-        if (u0 + adv < first) {   // wholly before what can show: only its advance counts
-            u0 += adv;
+    for (const unsigned char* ch = reinterpret_cast<const unsigned char*>(text); *ch; ++ch) {
+        const Prepared::Glyph& g = prepared_glyph(pre, *ch);
+        // Nothing further along the run can land in the clip rectangle.
+        if (p.vertical ? p.y(u0, 0) < c.y0 : p.x(u0, 0) > c.x1) break;
+        // Wholly before what can show (a glyph may reach past its advance,
+        // not past two): only its advance counts.
+        if (u0 + 2 * i64(g.advance) < first) {
+            u0 += g.advance;
             continue;
         }
-        const int8_t* pt = f.points + 2 * g->first;
         bool down = false;
         i64 lu = 0, lv = 0;
-        for (unsigned i = 0; i < g->count; ++i, pt += 2) {
-            if (pt[0] == pen_up) {
+        for (const Prepared::Point* pt = points + g.first, *end = pt + g.count; pt != end; ++pt) {
+            if (pt->up) {
                 down = false;
                 continue;
             }
-            // At tiny sizes rounding could carry a stroke past its advance: keep it in the box.
-            i64 du = std::clamp<i64>(i64(std::llround(pt[0] * k.sx)), 0, std::max<i64>(adv - 1, 0));
-            i64 u = u0 + du, v = i64(std::llround((pt[1] - f.top) * k.sy));
+            i64 u = u0 + pt->u, v = pt->v;
             if (down) plain_line(c, p.x(lu, lv), p.y(lu, lv), p.x(u, v), p.y(u, v), colour);
             else plot(c, p.x(u, v), p.y(u, v), colour);
-            ext.add(p.x(u, v), p.y(u, v));
             lu = u, lv = v, down = true;
         }
-        u0 += adv;
+        u0 += g.advance;
     }
 }
 
@@ -203,8 +269,12 @@ void draw_text(i64 x, i64 y, const char* text) {
         return;
     }
     Extent ext;
-    if (st().text.font == DEFAULT_FONT) draw_bitmap(c, p, text, st().colour, ext);
-    else draw_strokes(c, p, text, st().colour, ext);
+    if (st().text.font != DEFAULT_FONT) {
+        draw_strokes(c, p, text, st().colour);
+        drew_marked();
+        return;
+    }
+    draw_bitmap(c, p, text, st().colour, ext);
     if (ext.x0 <= ext.x1) drew(ext.x0, ext.y0, ext.x1, ext.y1);
     else drew(0, 0, -1, -1);
 }
