@@ -169,7 +169,10 @@ std::string parse_line(const std::string& raw, int line, std::vector<Step>& out)
         if (!key_by_name(w[1], s.key))
             return "unknown key '" + w[1] +
                    "' (expected one character, Enter, Esc, Tab, Backspace, Space, an arrow, Home, "
-                   "End, PgUp, PgDn, Insert, Delete, F1-F12 or Ctrl+A-Ctrl+Z)";
+                   "End, PgUp, PgDn, Insert, Delete, F1-F12, Shift, Ctrl, Alt, CapsLock, NumLock, "
+                   "ScrollLock, or a key after Shift+, Ctrl+ or Alt+)";
+        if (op != "key" && s.key.mods)
+            return "expected '" + w[0] + " NAME' with a key alone: hold its modifier first ('hold Shift')";
         s.kind = op == "key" ? Step::Kind::key : op == "hold" ? Step::Kind::hold : Step::Kind::release;
         out.push_back(s);
     } else if (op == "type") {
@@ -308,12 +311,21 @@ void take(Runner& r, const Step& s) {
         mouse::button(s.button, true);
         break;
     case Step::Kind::key:
-        if (s.key.extended) keyboard::push_extended(s.key.code);
-        else keyboard::push_char(s.key.code);
+        if (s.key.modifier) {
+            keyboard::modifier(s.key.code, true);
+            keyboard::modifier(s.key.code, false);
+        } else if (s.key.by_key) {
+            keyboard::press(s.key.code, s.key.extended, s.key.mods);
+        } else if (s.key.extended) {
+            keyboard::push_extended(s.key.code);
+        } else {
+            keyboard::push_char(s.key.code);
+        }
         break;
     case Step::Kind::hold:
     case Step::Kind::release:
-        keyboard::hold(s.key.code, s.key.extended, s.kind == Step::Kind::hold);
+        if (s.key.modifier) keyboard::modifier(s.key.code, s.kind == Step::Kind::hold);
+        else keyboard::hold(s.key.code, s.key.extended, s.kind == Step::Kind::hold);
         break;
     case Step::Kind::wait: r.wait_until = Clock::now() + std::chrono::milliseconds(s.ms); break;
     case Step::Kind::snap:

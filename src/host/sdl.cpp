@@ -58,16 +58,20 @@ std::string program_name() {
     return slash ? slash + 1 : path;
 }
 
+// Into KEWO_SNAPSHOTS=DIR when set, else the current directory.
 void snapshot() {
-    char name[32];
+    const char* dir = std::getenv("KEWO_SNAPSHOTS");
+    std::string prefix = dir && *dir ? std::string(dir) + (dir[std::strlen(dir) - 1] == '/' ? "" : "/") : "";
     for (int i = 0; i < 1000; ++i) {
+        char name[32];
         std::snprintf(name, sizeof name, "kewo-snap-%03d.png", i);
-        if (access(name, F_OK) == 0) continue;
-        if (save_png(name, true)) note("saved %s\n", name);
-        else note("cannot write %s\n", name);
+        std::string path = prefix + name;
+        if (access(path.c_str(), F_OK) == 0) continue;
+        if (save_png(path, true)) note("saved %s\n", path.c_str());
+        else note("cannot write %s\n", path.c_str());
         return;
     }
-    note("no free snapshot name: kewo-snap-000.png to kewo-snap-999.png all exist\n");
+    note("no free snapshot name: %skewo-snap-000.png to kewo-snap-999.png all exist\n", prefix.c_str());
 }
 
 // Pointer input for the program's side, in screen pixels.
@@ -627,11 +631,17 @@ private:
         sent_.fetch_add(1, std::memory_order_relaxed);
     }
 
-    // A press waits for the text it makes, which SDL sends right after it.
+    // A press whose character the layout decides waits for the text SDL
+    // sends right after it; any other goes as the BIOS word under the
+    // modifiers held, and the text SDL may still send for it (Alt+X's x)
+    // is not a key of its own.
     void key_down(const SDL_Keysym& k) {
         flush_key();
+        drop_text_ = false;
         key_at_ = Clock::now();
-        if (k.scancode == SDL_SCANCODE_PRINTSCREEN) {
+        bool ctrl_f5 = k.scancode == SDL_SCANCODE_F5 && (k.mod & KMOD_CTRL);
+        if (k.scancode == SDL_SCANCODE_PRINTSCREEN || ctrl_f5) {
+            swallowed_ = k.scancode;
             snap_ = true;
             input::wake();
             return;
@@ -644,8 +654,9 @@ private:
         PcKey pk = pc_key(k.scancode);
         if (pk.make == 0) return;
         uint16_t bios = bios_word(k.scancode, k.mod);
-        if (bios != 0) {
+        if (!comes_as_text(bios, k.mod)) {
             send(input::Key{pk.make, pk.e0, bios, true});
+            drop_text_ = true;
             return;
         }
         pending_ = true;
@@ -654,6 +665,7 @@ private:
 
     void key_up(const SDL_Keysym& k) {
         flush_key();
+        drop_text_ = false;
         if (k.scancode == swallowed_) {
             swallowed_ = SDL_SCANCODE_UNKNOWN;
             return;
@@ -663,6 +675,10 @@ private:
     }
 
     void text(const char* utf8) {
+        if (drop_text_) {
+            drop_text_ = false;
+            return;
+        }
         std::string_view s(utf8, strnlen(utf8, SDL_TEXTINPUTEVENT_TEXT_SIZE));
         for (std::size_t p = 0; p < s.size();) {
             char32_t c = 0;
@@ -729,7 +745,7 @@ private:
     Uint32 lut_format_ = SDL_PIXELFORMAT_UNKNOWN;
     Composer composer_;
     Scaler scaler_;
-    bool pending_ = false;
+    bool pending_ = false, drop_text_ = false;
     PcKey pending_key_;
     SDL_Scancode swallowed_ = SDL_SCANCODE_UNKNOWN;
 };
