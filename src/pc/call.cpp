@@ -126,6 +126,9 @@ void start_clock() {
     its.it_value.tv_nsec = tick_ns;
     timer_settime(c.timer, 0, &its, nullptr);
     c.running = true;
+    // The screen is in use: a program that only writes to it, and never
+    // polls, has its window now as one that polls does at its first poll.
+    if (!c.in_service && Call::depth <= 1) host();
 }
 
 bool clock_running() { return clk().running; }
