@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "child.h"
+#include "pc/machine.h"
 #include "window_support.h"   // last: it brings Xlib's macros
 
 namespace {
@@ -61,6 +64,39 @@ TEST(Unpolled, HeadlessTextLoopEndedByOneTerm) {
         "KEWO_VIDEO=headless PAINTER=text " + bin + "painter >/dev/null 2>/tmp/kewo-unpolled.err & p=$!; "
         "sleep 0.5; kill -TERM $p; wait $p; echo $?; cat /tmp/kewo-unpolled.err; rm -f /tmp/kewo-unpolled.err");
     EXPECT_EQ(out, "0\nthe program made no poll within 2 s of the signal to end: ended\n");
+}
+
+// A script pictures and checks a program that never reads: after a wait,
+// its steps that give no input are taken at the program's PC calls, and
+// close ends it. The first cell's 'A' has light grey at (3, 2).
+TEST(Unpolled, ScriptChecksAndEndsAProgramThatNeverReads) {
+    char tmpl[] = "/tmp/kewo-unpolled-XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    struct Case {
+        const char* steps;
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"wait 300\nexpect 3 2 7\nexpect 0 0 0\nsnap S\nclose\n", 0, ""},
+        {"wait 300\nexpect 0 0 0\nwait 100\nexpect 3 2 4\nclose\n", pc::exit_expect_failed,
+         "s.script:4: expect 3 2: found colour 7, expected colour 4\n"},
+    };
+    for (const Case& c : cases) {
+        std::string steps = c.steps, snap = dir + "/s.png";
+        if (std::size_t at = steps.find("snap S"); at != std::string::npos) steps.replace(at + 5, 1, snap);
+        std::ofstream(dir + "/s.script") << steps;
+        ChildResult r = kewotest::run_program(bin + "painter", {"KEWO_VIDEO=headless", "PAINTER=text",
+                                                                "KEWO_SCRIPT=" + dir + "/s.script"});
+        EXPECT_EQ(r.status, c.status) << c.steps << r.err;
+        std::string err = r.err.substr(r.err.find('/') == 0 ? r.err.rfind('/', r.err.find(':')) + 1 : 0);
+        EXPECT_EQ(err, c.err) << c.steps;
+    }
+    std::ifstream png(dir + "/s.png", std::ios::binary);
+    char magic[4] = {};
+    png.read(magic, 4);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    std::system(("rm -rf " + dir).c_str());
 }
 
 struct Ending {

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "../host/script.h"
 #include "devices.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
@@ -87,7 +88,8 @@ uint64_t ns_since(const timespec& a) {
 
 void Call::run_pending() {
     if (!irq::program_thread() || clk().in_service) return;
-    irq::service();
+    if (pending) irq::service();
+    if (watched) hosts::script::on_call();
 }
 
 namespace irq {
