@@ -487,6 +487,7 @@ private:
             own_wait_.store(false);
             end_fd_.store(-1);
         }
+        x11_unwatch();
         if (window_) SDL_DestroyWindow(window_);
         window_ = nullptr;
     }

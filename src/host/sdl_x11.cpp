@@ -60,8 +60,10 @@ void x11_watch(SDL_Window* w, void (*lost)()) {
     SDL_VERSION(&info.version);
     if (w && SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11) watched.store(info.info.x11.window);
 }
+void x11_unwatch() { watched.store(0); }
 #else
 void x11_watch(SDL_Window*, void (*)()) {}
+void x11_unwatch() {}
 #endif
 
 }  // namespace pc::hosts

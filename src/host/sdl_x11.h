@@ -15,5 +15,7 @@ int x11_connection(SDL_Window* w);
 // protocol errors are ignored. Null `w`: the handlers alone, for the time
 // before there is a window. Nothing on a driver other than X11.
 void x11_watch(SDL_Window* w, void (*lost)());
+// Before the window is destroyed: errors naming it are no loss then.
+void x11_unwatch();
 
 }  // namespace pc::hosts

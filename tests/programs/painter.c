@@ -33,7 +33,7 @@ int main(void) {
     if (mode && strcmp(mode, "text") == 0) {
         for (unsigned long i = 0;; ++i) {
             gotoxy((int)(i % 80) + 1, (int)(i / 80 % 25) + 1);
-            putch('A' + (int)(i % 26));
+            putch('A' + (int)(i % 2000 % 26));   /* each cell its own letter: the first always A */
         }
     }
     int gd = DETECT, gm = 0;
