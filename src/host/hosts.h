@@ -47,6 +47,9 @@ extern void (*probe)(Probe, const video::Frame*);
 // no poll: true when the display thread takes over ending the process
 // (closing the window first); false when nothing is shown.
 bool end_unpolled_by_display();
+// Whoever ends the run unpolled says so, once: true for the first caller
+// (lock-free, for signal handlers too).
+bool first_to_say_the_end();
 
 // Ends the run from inside a host: graphics closed, as the PC does on quit.
 [[noreturn]] void end_run(int status);

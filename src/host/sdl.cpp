@@ -188,10 +188,12 @@ public:
         if (d.lost_.exchange(true))
             for (;;) pause();   // an error again while this one ends the run
         static const char msg[] = "the display was lost (its X connection ended): ended\n";
-        ssize_t n = write(STDERR_FILENO, msg, sizeof msg - 1);
-        (void)n;
+        if (first_to_say_the_end()) {
+            ssize_t n = write(STDERR_FILENO, msg, sizeof msg - 1);
+            (void)n;
+        }
         request_end(1);
-        for (int i = 0; i < 150; ++i) usleep(10000);
+        for (int i = 0; i < 100; ++i) usleep(10000);
         if (ftrylockfile(stdout) == 0) {
             std::fflush(stdout);
             funlockfile(stdout);
@@ -601,6 +603,10 @@ private:
     // handlers or destructors while its thread still runs; the window goes
     // first, and standard output is flushed unless the program is using it.
     [[noreturn]] void end_unanswered(const char* msg) {
+        if (first_to_say_the_end()) {
+            ssize_t n = write(STDERR_FILENO, msg, std::strlen(msg));
+            (void)n;
+        }
         {
             std::lock_guard<std::mutex> hold(wake_m_);
             alive_ = false;
@@ -611,8 +617,6 @@ private:
             std::fflush(stdout);
             funlockfile(stdout);
         }
-        ssize_t n = write(STDERR_FILENO, msg, std::strlen(msg));
-        (void)n;
         _exit(0);
     }
 
@@ -930,6 +934,12 @@ private:
 void (*probe)(Probe, const video::Frame*) = nullptr;
 
 void start_display() { Display::get().start(); }
+
+bool first_to_say_the_end() {
+    static std::atomic<bool> said{false};
+    static_assert(std::atomic<bool>::is_always_lock_free);
+    return !said.exchange(true);
+}
 
 bool end_unpolled_by_display() {
     Display* d = started_display.load();

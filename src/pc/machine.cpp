@@ -62,13 +62,15 @@ extern "C" void on_grace_over(int) {
     if (hosts::end_unpolled_by_display()) {
         // The display thread closes the window and ends the process; this
         // is for a display thread that cannot.
-        timespec t{1, 0};
+        timespec t{1, 500000000};
         while (nanosleep(&t, &t) != 0) {
         }
     }
     static const char msg[] = "the program made no poll within 2 s of the signal to end: ended\n";
-    ssize_t n = write(STDERR_FILENO, msg, sizeof msg - 1);
-    (void)n;
+    if (hosts::first_to_say_the_end()) {
+        ssize_t n = write(STDERR_FILENO, msg, sizeof msg - 1);
+        (void)n;
+    }
     _exit(0);
 }
 
