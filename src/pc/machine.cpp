@@ -204,6 +204,11 @@ void poll(Poll kind) {
     video::publish();
     if (!quit_requested()) host().poll(kind);
     if (int q = quit_flag.load(); q != 0) {
+        // Ending now: the signal's grace must not cut the exit short.
+        if (grace_made) {
+            itimerspec off{};
+            timer_settime(grace_timer, 0, &off, nullptr);
+        }
         closegraph();
         std::exit(q - 1);
     }
