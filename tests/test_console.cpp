@@ -38,7 +38,9 @@ std::vector<int> drain() {
 }
 
 void push(const pc::KeyCode& k) {
-    if (k.extended)
+    if (k.by_key)
+        pc::keyboard::press(k.code, k.extended, k.mods);
+    else if (k.extended)
         pc::keyboard::push_extended(k.code);
     else
         pc::keyboard::push_char(k.code);
@@ -82,8 +84,8 @@ TEST_F(Console, KeyNamesGiveTheirPcCodes) {
 }
 
 TEST_F(Console, UnknownKeyNamesAreRejected) {
-    for (const char* name : {"", "F0", "F13", "F01", "Ctrl+", "Ctrl+1", "Ctrl+AB", "Ctrl+Up",
-                             "Enterr", "PageUp", "ab"}) {
+    for (const char* name : {"", "F0", "F13", "F01", "Ctrl+", "Ctrl+AB", "Meta+A", "Alt+F13",
+                             "Shift+Ctrl", "Enterr", "PageUp", "ab"}) {
         pc::KeyCode k{true, 0x77};
         EXPECT_FALSE(pc::key_by_name(name, k)) << '"' << name << '"';
         EXPECT_TRUE(k.extended && k.code == 0x77) << '"' << name << "\" changed the output";

@@ -79,6 +79,16 @@ public:
     Xserver(const Xserver&) = delete;
     Xserver& operator=(const Xserver&) = delete;
     Display* x() const { return x_; }
+    // Ends the server at once, as a crash would. The test's own connection
+    // is closed first: closing it after would end the test in Xlib's handler.
+    void kill_now() {
+        if (pid_ <= 0) return;
+        if (x_) XCloseDisplay(x_);
+        x_ = nullptr;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
 
 private:
     pid_t pid_ = -1;

@@ -195,6 +195,13 @@ void push_char(uint8_t code);        // a character, Enter 13, Esc 27, ...
 void push_extended(uint8_t scan);    // 0 then the scan code
 // The same key's press alone (down) or its release alone: a key held.
 void hold(uint8_t code, bool extended, bool down);
+// The key of `code` (a character's key, or a scan code when `extended`)
+// pressed and released as the keyboard sends it, with the modifiers of
+// `mods` (0040:0017's bits: 02h Shift, 04h Ctrl, 08h Alt) pressed around it;
+// it buffers what the BIOS makes of it under those and the flags held.
+void press(uint8_t code, bool extended, uint8_t mods);
+// A modifier's own make (down) or break: Shift 2Ah, Ctrl 1Dh, Alt 38h, the locks.
+void modifier(uint8_t make, bool down);
 std::size_t waiting();               // bytes getch would still return
 // A handler of the program's own is on 09h: it takes keys from port 60h.
 bool own_handler();

@@ -8,6 +8,12 @@
 
 #include "pc/machine.h"
 
+namespace pc {
+// Any thread: the program ends at its next poll with graphics closed and
+// `status` (request_quit is status 0).
+void request_end(int status);
+}  // namespace pc
+
 namespace pc::hosts {
 
 std::unique_ptr<Host> make_headless(const Settings& s);
@@ -36,6 +42,14 @@ extern void (*probe)(Probe, const video::Frame*);
 // A line of the host's own on the process's standard error, never on the
 // PC's screen (the program's stderr is drawn there, as DOS did).
 [[gnu::format(printf, 1, 2)]] void note(const char* format, ...);
+
+// From a signal handler, once the grace after a signal to end ran out with
+// no poll: true when the display thread takes over ending the process
+// (closing the window first); false when nothing is shown.
+bool end_unpolled_by_display();
+// Whoever ends the run unpolled says so, once: true for the first caller
+// (lock-free, for signal handlers too).
+bool first_to_say_the_end();
 
 // Ends the run from inside a host: graphics closed, as the PC does on quit.
 [[noreturn]] void end_run(int status);

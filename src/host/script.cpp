@@ -12,6 +12,7 @@
 #include <deque>
 #include <sstream>
 
+#include "../pc/devices.h"
 #include "cp437.h"
 #include "hosts.h"
 
@@ -54,6 +55,13 @@ struct Runner {
     Clock::time_point wait_until{};
     bool ended = false;  // the last step was taken and the program waits again
     Clock::time_point ended_at{};
+    // For on_call: whether the program looked for input since the last
+    // step; whether only steps giving no input followed the last wait (or
+    // nothing was taken yet); when the last step was taken.
+    bool looked = false;
+    bool after_wait = true;
+    Clock::time_point step_at{};
+    bool in_call = false;
 };
 
 Runner& runner() {
@@ -169,7 +177,10 @@ std::string parse_line(const std::string& raw, int line, std::vector<Step>& out)
         if (!key_by_name(w[1], s.key))
             return "unknown key '" + w[1] +
                    "' (expected one character, Enter, Esc, Tab, Backspace, Space, an arrow, Home, "
-                   "End, PgUp, PgDn, Insert, Delete, F1-F12 or Ctrl+A-Ctrl+Z)";
+                   "End, PgUp, PgDn, Insert, Delete, F1-F12, Shift, Ctrl, Alt, CapsLock, NumLock, "
+                   "ScrollLock, or a key after Shift+, Ctrl+ or Alt+)";
+        if (op != "key" && s.key.mods)
+            return "expected '" + w[0] + " NAME' with a key alone: hold its modifier first ('hold Shift')";
         s.kind = op == "key" ? Step::Kind::key : op == "hold" ? Step::Kind::hold : Step::Kind::release;
         out.push_back(s);
     } else if (op == "type") {
@@ -308,12 +319,21 @@ void take(Runner& r, const Step& s) {
         mouse::button(s.button, true);
         break;
     case Step::Kind::key:
-        if (s.key.extended) keyboard::push_extended(s.key.code);
-        else keyboard::push_char(s.key.code);
+        if (s.key.modifier) {
+            keyboard::modifier(s.key.code, true);
+            keyboard::modifier(s.key.code, false);
+        } else if (s.key.by_key) {
+            keyboard::press(s.key.code, s.key.extended, s.key.mods);
+        } else if (s.key.extended) {
+            keyboard::push_extended(s.key.code);
+        } else {
+            keyboard::push_char(s.key.code);
+        }
         break;
     case Step::Kind::hold:
     case Step::Kind::release:
-        keyboard::hold(s.key.code, s.key.extended, s.kind == Step::Kind::hold);
+        if (s.key.modifier) keyboard::modifier(s.key.code, s.kind == Step::Kind::hold);
+        else keyboard::hold(s.key.code, s.key.extended, s.kind == Step::Kind::hold);
         break;
     case Step::Kind::wait: r.wait_until = Clock::now() + std::chrono::milliseconds(s.ms); break;
     case Step::Kind::snap:
@@ -359,8 +379,28 @@ const Step* upcoming(Runner& r) {
     return r.pending.empty() ? nullptr : &r.pending.front();
 }
 
+// A step taken by either path.
+void taken(Runner& r, const Step& s) {
+    r.looked = false;
+    r.step_at = Clock::now();
+    if (s.kind == Step::Kind::wait) r.after_wait = true;
+    else if (gives_input(s)) r.after_wait = false;
+}
+
+// Nothing is left to give: the program has `grace` to end by itself.
+void script_done(Runner& r, Clock::time_point now) {
+    if (!r.ended) {
+        r.ended = true;
+        r.ended_at = now;
+    } else if (now - r.ended_at >= grace) {
+        note("%s: the script ended but the program still runs\n", r.path.c_str());
+        end_run(exit_script_ended);
+    }
+}
+
 bool advance(Runner& r, Poll kind, bool blocked_on_key) {
     if (!r.loaded || kind == Poll::driver) return false;
+    r.looked = true;
     bool now_due = due(r.looks, kind, blocked_on_key);
     auto now = Clock::now();
     if (now < r.wait_until) {
@@ -375,6 +415,7 @@ bool advance(Runner& r, Poll kind, bool blocked_on_key) {
         const Step s = *next;
         r.pending.pop_front();
         take(r, s);
+        taken(r, s);
         if (gives_input(s)) {
             r.looks = Looks{};
             return true;
@@ -384,14 +425,28 @@ bool advance(Runner& r, Poll kind, bool blocked_on_key) {
             return false;
         }
     }
-    if (!r.ended) {
-        r.ended = true;
-        r.ended_at = now;
-    } else if (now - r.ended_at >= grace) {
-        note("%s: the script ended but the program still runs\n", r.path.c_str());
-        end_run(exit_script_ended);
-    }
+    script_done(r, now);
     return false;
+}
+
+// Steps of the call path wait this long after the last step (or the start)
+// with no look: a program that looks at all has looked by then.
+constexpr auto no_looks = std::chrono::milliseconds(200);
+
+void take_at_call(Runner& r) {
+    auto now = Clock::now();
+    if (r.looked || now < r.wait_until || now - r.step_at < no_looks || !r.after_wait) return;
+    while (const Step* next = upcoming(r)) {
+        const Step s = *next;
+        bool quiet = s.kind == Step::Kind::wait || s.kind == Step::Kind::snap || s.kind == Step::Kind::expect;
+        if (!quiet && s.kind != Step::Kind::close) return;   // input waits for a look
+        r.pending.pop_front();
+        if (s.kind == Step::Kind::close) end_run(0);   // no poll will answer a request
+        take(r, s);
+        taken(r, s);
+        if (s.kind == Step::Kind::wait) return;
+    }
+    script_done(r, now);
 }
 
 }  // namespace
@@ -437,6 +492,8 @@ std::string load(const std::string& path) {
     r.file = f;
     r.path = path;
     r.loaded = true;
+    r.step_at = Clock::now();
+    Call::watched = true;
     return {};
 }
 
@@ -450,5 +507,13 @@ Clock::time_point waiting_until() {
 bool on_poll(Poll kind) { return advance(runner(), kind, false); }
 
 bool on_wait_key() { return advance(runner(), Poll::keyboard, true); }
+
+void on_call() {
+    Runner& r = runner();
+    if (!r.loaded || r.in_call) return;
+    r.in_call = true;   // a snapshot's own PC calls come back here
+    take_at_call(r);
+    r.in_call = false;
+}
 
 }  // namespace pc::hosts::script

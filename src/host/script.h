@@ -41,4 +41,11 @@ bool on_poll(Poll kind);
 // getch found nothing and blocks: the program waits for a key for certain.
 bool on_wait_key();
 
+// The program's thread leaves the PC (the end of an outermost PC call).
+// For a program that never looks for input: a `wait` is taken here, and
+// once its time has passed the steps after it that give no input (snap,
+// expect, another wait) and `close`, as long as the program made no look
+// since the wait began.
+void on_call();
+
 }  // namespace pc::hosts::script

@@ -58,16 +58,20 @@ std::string program_name() {
     return slash ? slash + 1 : path;
 }
 
+// Into KEWO_SNAPSHOTS=DIR when set, else the current directory.
 void snapshot() {
-    char name[32];
+    const char* dir = std::getenv("KEWO_SNAPSHOTS");
+    std::string prefix = dir && *dir ? std::string(dir) + (dir[std::strlen(dir) - 1] == '/' ? "" : "/") : "";
     for (int i = 0; i < 1000; ++i) {
+        char name[32];
         std::snprintf(name, sizeof name, "kewo-snap-%03d.png", i);
-        if (access(name, F_OK) == 0) continue;
-        if (save_png(name, true)) note("saved %s\n", name);
-        else note("cannot write %s\n", name);
+        std::string path = prefix + name;
+        if (access(path.c_str(), F_OK) == 0) continue;
+        if (save_png(path, true)) note("saved %s\n", path.c_str());
+        else note("cannot write %s\n", path.c_str());
         return;
     }
-    note("no free snapshot name: kewo-snap-000.png to kewo-snap-999.png all exist\n");
+    note("no free snapshot name: %skewo-snap-000.png to kewo-snap-999.png all exist\n", prefix.c_str());
 }
 
 // Pointer input for the program's side, in screen pixels.
@@ -77,6 +81,10 @@ struct MouseEvent {
     int which = 0;         // 0 left, 1 right, 2 middle
     bool down = false;
 };
+
+class Display;
+// Once started, for a signal handler (which must not construct it).
+std::atomic<Display*> started_display{nullptr};
 
 // The display thread and what it shares with the program's thread.
 class Display {
@@ -89,6 +97,7 @@ public:
 
     // Starts the thread, which opens the display (once a process).
     void start() {
+        started_display.store(this);
         std::lock_guard<std::mutex> hold(m_);
         if (started_ && pid_ == getpid()) return;
         // A forked child has no thread: it starts its own.
@@ -159,6 +168,8 @@ public:
 
     // At exit: the window closes with the process, before static objects go.
     void stop() {
+        // The thread is held in Xlib's error handler: nothing to close.
+        if (lost_.load()) return;
         std::unique_lock<std::mutex> hold(m_);
         if (state_ != State::open) return;
         stop_ = true;
@@ -166,6 +177,40 @@ public:
         wake();
         hold.lock();
         changed_.wait_for(hold, std::chrono::seconds(2), [&] { return state_ == State::closed; });
+    }
+
+    // The display thread, from Xlib's handlers: the connection is gone
+    // (the server ended, or the window was killed or destroyed by force).
+    // The program ends at its next poll with status 1; one that makes none
+    // is ended from here. Never returns: Xlib would end the process itself.
+    [[noreturn]] static void lost() {
+        Display& d = get();
+        if (d.lost_.exchange(true))
+            for (;;) pause();   // an error again while this one ends the run
+        static const char msg[] = "the display was lost (its X connection ended): ended\n";
+        if (first_to_say_the_end()) {
+            ssize_t n = write(STDERR_FILENO, msg, sizeof msg - 1);
+            (void)n;
+        }
+        request_end(1);
+        for (int i = 0; i < 100; ++i) usleep(10000);
+        if (ftrylockfile(stdout) == 0) {
+            std::fflush(stdout);
+            funlockfile(stdout);
+        }
+        _exit(1);
+    }
+
+    // From a signal handler: asks the thread to end the process as after a
+    // close nobody answered; false when it cannot be woken that way.
+    bool end_unpolled() {
+        int fd = end_fd_.load();
+        if (fd < 0 || lost_.load()) return false;
+        end_asked_.store(true);
+        uint64_t one = 1;
+        ssize_t n = write(fd, &one, sizeof one);
+        (void)n;
+        return true;
     }
 
 private:
@@ -224,7 +269,7 @@ private:
         // Ctrl+C and the like go to the program's thread, whose polls see them.
         sigset_t set;
         sigemptyset(&set);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, sig);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGRTMIN + 3}) sigaddset(&set, sig);
         pthread_sigmask(SIG_BLOCK, &set, nullptr);
 
         // Neither an X nor a Wayland display named, and no driver chosen:
@@ -258,6 +303,7 @@ private:
             finish(State::closed, err);
             return;
         }
+        x11_watch(nullptr, &Display::lost);
         wake_type_ = SDL_RegisterEvents(1);
         // An event another thread adds (SDL's own, or anyone's SDL_PushEvent)
         // must end the thread's own wait on X too.
@@ -306,7 +352,10 @@ private:
                 wy = warp_y_;
             }
             auto now = Clock::now();
-            if (closing_ && now >= close_at_ + close_grace) end_unanswered();
+            if (end_asked_.load())
+                end_unanswered("the program made no poll within 2 s of the signal to end: ended\n");
+            if (closing_ && now >= close_at_ + close_grace)
+                end_unanswered("the program made no poll within 2 s of the window's close: ended\n");
             if (!attached_) continue;
             if (open && !window_) create_window();
             if (warp) warp_pointer(wx, wy);
@@ -421,10 +470,12 @@ private:
             return;
         }
         SDL_StartTextInput();
+        x11_watch(window_, &Display::lost);
         {
             std::lock_guard<std::mutex> hold(wake_m_);
             x_fd_ = wake_fd_ >= 0 ? x11_connection(window_) : -1;
             own_wait_.store(x_fd_ >= 0);
+            end_fd_.store(x_fd_ >= 0 ? wake_fd_ : -1);
         }
         x_used_ = true;
         must_present_ = true;
@@ -436,7 +487,9 @@ private:
             std::lock_guard<std::mutex> hold(wake_m_);
             x_fd_ = -1;
             own_wait_.store(false);
+            end_fd_.store(-1);
         }
+        x11_unwatch();
         if (window_) SDL_DestroyWindow(window_);
         window_ = nullptr;
     }
@@ -549,8 +602,11 @@ private:
     // Ending from this thread with _exit runs none of the program's atexit
     // handlers or destructors while its thread still runs; the window goes
     // first, and standard output is flushed unless the program is using it.
-    [[noreturn]] void end_unanswered() {
-        static const char msg[] = "the program made no poll within 2 s of the window's close: ended\n";
+    [[noreturn]] void end_unanswered(const char* msg) {
+        if (first_to_say_the_end()) {
+            ssize_t n = write(STDERR_FILENO, msg, std::strlen(msg));
+            (void)n;
+        }
         {
             std::lock_guard<std::mutex> hold(wake_m_);
             alive_ = false;
@@ -561,8 +617,6 @@ private:
             std::fflush(stdout);
             funlockfile(stdout);
         }
-        ssize_t n = write(STDERR_FILENO, msg, sizeof msg - 1);
-        (void)n;
         _exit(0);
     }
 
@@ -579,13 +633,16 @@ private:
                      e.window.event == SDL_WINDOWEVENT_RESTORED)
                 must_present_ = true, next_frame_ = Clock::time_point{};
             break;
+        // Under a script the script alone is the program's pointer: the
+        // desktop's, wherever others' runs or the user put it, is not.
         case SDL_MOUSEMOTION:
+            if (script::active()) break;
             if (window_ && e.motion.windowID == SDL_GetWindowID(window_))
                 pointer(MouseEvent{false, e.motion.x, e.motion.y, 0, false});
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            if (!window_ || e.button.windowID != SDL_GetWindowID(window_)) break;
+            if (script::active() || !window_ || e.button.windowID != SDL_GetWindowID(window_)) break;
             int which = e.button.button == SDL_BUTTON_LEFT    ? 0
                         : e.button.button == SDL_BUTTON_RIGHT  ? 1
                         : e.button.button == SDL_BUTTON_MIDDLE ? 2
@@ -627,11 +684,17 @@ private:
         sent_.fetch_add(1, std::memory_order_relaxed);
     }
 
-    // A press waits for the text it makes, which SDL sends right after it.
+    // A press whose character the layout decides waits for the text SDL
+    // sends right after it; any other goes as the BIOS word under the
+    // modifiers held, and the text SDL may still send for it (Alt+X's x)
+    // is not a key of its own.
     void key_down(const SDL_Keysym& k) {
         flush_key();
+        drop_text_ = false;
         key_at_ = Clock::now();
-        if (k.scancode == SDL_SCANCODE_PRINTSCREEN) {
+        bool ctrl_f5 = k.scancode == SDL_SCANCODE_F5 && (k.mod & KMOD_CTRL);
+        if (k.scancode == SDL_SCANCODE_PRINTSCREEN || ctrl_f5) {
+            swallowed_ = k.scancode;
             snap_ = true;
             input::wake();
             return;
@@ -644,8 +707,9 @@ private:
         PcKey pk = pc_key(k.scancode);
         if (pk.make == 0) return;
         uint16_t bios = bios_word(k.scancode, k.mod);
-        if (bios != 0) {
+        if (!comes_as_text(bios, k.mod)) {
             send(input::Key{pk.make, pk.e0, bios, true});
+            drop_text_ = true;
             return;
         }
         pending_ = true;
@@ -654,6 +718,7 @@ private:
 
     void key_up(const SDL_Keysym& k) {
         flush_key();
+        drop_text_ = false;
         if (k.scancode == swallowed_) {
             swallowed_ = SDL_SCANCODE_UNKNOWN;
             return;
@@ -663,6 +728,10 @@ private:
     }
 
     void text(const char* utf8) {
+        if (drop_text_) {
+            drop_text_ = false;
+            return;
+        }
         std::string_view s(utf8, strnlen(utf8, SDL_TEXTINPUTEVENT_TEXT_SIZE));
         for (std::size_t p = 0; p < s.size();) {
             char32_t c = 0;
@@ -703,6 +772,8 @@ private:
     Uint32 wake_type_ = 0;
     int wake_fd_ = -1;
     std::atomic<bool> own_wait_{false};   // the thread waits on x_fd_ and wake_fd_
+    std::atomic<int> end_fd_{-1};         // wake_fd_ while the thread waits on it itself
+    std::atomic<bool> end_asked_{false}, lost_{false};
     int x_fd_ = -1;
     SDL_threadID thread_id_ = 0;          // the display thread's
     std::atomic<uint64_t> pushes_{0};     // events other threads added
@@ -729,7 +800,7 @@ private:
     Uint32 lut_format_ = SDL_PIXELFORMAT_UNKNOWN;
     Composer composer_;
     Scaler scaler_;
-    bool pending_ = false;
+    bool pending_ = false, drop_text_ = false;
     PcKey pending_key_;
     SDL_Scancode swallowed_ = SDL_SCANCODE_UNKNOWN;
 };
@@ -793,11 +864,14 @@ private:
             snapshot();
             fed = true;
         }
+        // The desktop's pointer follows the program's moves of the cursor,
+        // but not a script's: that would move it for every window on the
+        // display.
         mouse::Cursor c = mouse::cursor();
         if (c.shown_x != host_x_ || c.shown_y != host_y_) {
             host_x_ = c.shown_x;
             host_y_ = c.shown_y;
-            d_.warp(c.shown_x, c.shown_y);
+            if (!script::active()) d_.warp(c.shown_x, c.shown_y);
         }
         uint64_t sent = d_.sent(), pub = video::published();
         if (sent != seen_sent_ || pub != seen_pub_) fed = true;
@@ -860,6 +934,17 @@ private:
 void (*probe)(Probe, const video::Frame*) = nullptr;
 
 void start_display() { Display::get().start(); }
+
+bool first_to_say_the_end() {
+    static std::atomic<bool> said{false};
+    static_assert(std::atomic<bool>::is_always_lock_free);
+    return !said.exchange(true);
+}
+
+bool end_unpolled_by_display() {
+    Display* d = started_display.load();
+    return d && d->end_unpolled();
+}
 
 bool sdl_available(std::string& error) { return Display::get().ready(error); }
 

@@ -1,6 +1,8 @@
 // SDL scancodes to PC keys.
 #include "sdl_keys.h"
 
+#include "../pc/keynames.h"
+
 namespace pc::hosts {
 
 PcKey pc_key(SDL_Scancode sc) {
@@ -76,36 +78,29 @@ PcKey pc_key(SDL_Scancode sc) {
     }
 }
 
+// AltGr (SDL's MODE) types characters of the layout: it is not Alt.
+bool alt_held(uint16_t mod) { return (mod & KMOD_ALT) && !(mod & KMOD_MODE); }
+
+uint8_t shift_flags(uint16_t mod) {
+    uint8_t f = 0;
+    if (mod & KMOD_RSHIFT) f |= 0x01;
+    if (mod & KMOD_LSHIFT) f |= 0x02;
+    if (mod & KMOD_CTRL) f |= 0x04;
+    if (alt_held(mod)) f |= 0x08;
+    if (mod & KMOD_NUM) f |= 0x20;
+    if (mod & KMOD_CAPS) f |= 0x40;
+    return f;
+}
+
 uint16_t bios_word(SDL_Scancode sc, uint16_t mod) {
     PcKey k = pc_key(sc);
     if (k.make == 0) return 0;
-    uint16_t scan = uint16_t(k.make << 8);
-    switch (sc) {
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: return 0x1C0D;
-    case SDL_SCANCODE_ESCAPE: return 0x011B;
-    case SDL_SCANCODE_BACKSPACE: return 0x0E08;
-    case SDL_SCANCODE_TAB: return 0x0F09;
-    // The BIOS buffers F11 and F12 under codes of their own.
-    case SDL_SCANCODE_F11: return 0x8500;
-    case SDL_SCANCODE_F12: return 0x8600;
-    case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: case SDL_SCANCODE_LSHIFT:
-    case SDL_SCANCODE_RSHIFT: case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT:
-    case SDL_SCANCODE_LGUI: case SDL_SCANCODE_RGUI: case SDL_SCANCODE_CAPSLOCK:
-    case SDL_SCANCODE_NUMLOCKCLEAR: case SDL_SCANCODE_SCROLLLOCK: case SDL_SCANCODE_PRINTSCREEN:
-        return 0;
-    default: break;
-    }
-    // The keypad's / is an extended key that makes text.
-    if (sc == SDL_SCANCODE_KP_DIVIDE) return (mod & KMOD_ALT) ? scan : 0;
-    if ((sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) || k.e0) return scan;
-    // The keypad's digits and point are cursor keys without Num Lock.
-    bool keypad_move = sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_PERIOD && sc != SDL_SCANCODE_KP_5;
-    if (keypad_move && !(mod & KMOD_NUM)) return scan;
-    if ((mod & KMOD_CTRL) && !(mod & KMOD_ALT) && sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
-        return uint16_t(scan | (sc - SDL_SCANCODE_A + 1));
-    if (mod & KMOD_ALT) return scan;
-    return 0;
+    return pc::bios_word(k.make, k.e0, shift_flags(mod));
+}
+
+bool comes_as_text(uint16_t word, uint16_t mod) {
+    uint8_t c = uint8_t(word);
+    return c >= 0x20 && c != 0x7F && !(mod & KMOD_CTRL) && !alt_held(mod);
 }
 
 }  // namespace pc::hosts

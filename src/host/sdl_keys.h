@@ -14,12 +14,19 @@ struct PcKey {
 };
 PcKey pc_key(SDL_Scancode sc);
 
-// What the BIOS buffers for a press that makes no text: the named keys
-// (Enter, Esc, Backspace, Tab), the extended keys with a 0 character (F1
-// 0x3B00, Up 0x4800, ...), Ctrl+letter as its control code, Alt+key as its
-// scan code; 0 for keys that buffer nothing (Shift, Ctrl, Alt, Caps Lock)
-// and for keys whose character comes as text. `num` is Num Lock's state.
+// The shift flags (0040:0017's layout) SDL's modifier state stands for.
+uint8_t shift_flags(uint16_t mod);
+
+// What the BIOS buffers for a press of the key under SDL's modifiers `mod`
+// (Alt+X 0x2D00, Shift+F1 0x5400, Ctrl+Right 0x7400, Enter 0x1C0D, a
+// letter its character); 0 for keys that buffer nothing (Shift, Ctrl, Alt,
+// Caps Lock).
 uint16_t bios_word(SDL_Scancode sc, uint16_t mod);
+
+// Whether the press's character is better taken from the text SDL sends
+// after it (so the desktop's keyboard layout decides it): a printable
+// character with neither Ctrl nor Alt held.
+bool comes_as_text(uint16_t word, uint16_t mod);
 
 // The scan code a text character pairs with (the make code of the key).
 inline uint16_t with_char(const PcKey& k, uint8_t ch) { return uint16_t(k.make << 8 | ch); }

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "../host/script.h"
 #include "devices.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
@@ -182,7 +183,8 @@ uint64_t ns_since(const timespec& a) {
 
 void Call::run_pending() {
     if (!irq::program_thread() || clk().in_service) return;
-    irq::service();
+    if (pending) irq::service();
+    if (watched) hosts::script::on_call();
 }
 
 namespace irq {
@@ -221,6 +223,9 @@ void start_clock() {
     c.ticks_before = 0;
     arm(c);
     c.running = true;
+    // The screen is in use: a program that only writes to it, and never
+    // polls, has its window now as one that polls does at its first poll.
+    if (!c.in_service && Call::depth <= 1) host();
 }
 
 void set_divisor(uint32_t divisor) {

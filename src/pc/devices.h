@@ -44,7 +44,7 @@ class Call {
 public:
     Call() { ++depth; }
     ~Call() {
-        if (--depth == 0 && pending) run_pending();
+        if (--depth == 0 && (pending || watched)) run_pending();
     }
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
@@ -55,6 +55,9 @@ public:
     // Set (from a signal handler and other threads too) when something waits
     // for the way out; lock-free, so the handler may.
     static inline std::atomic<bool> pending{false};
+    // A script is loaded: it may take steps at the way out (set before any
+    // thread but the program's starts).
+    static inline bool watched = false;
     static void run_pending();
 };
 

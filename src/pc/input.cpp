@@ -29,9 +29,10 @@ struct Queue {
 
 }  // namespace
 
+// Never destroyed: the display thread may still wake it while exit runs.
 Queue& q() {
-    static Queue queue;
-    return queue;
+    static Queue* queue = new Queue;
+    return *queue;
 }
 
 namespace {

@@ -7,10 +7,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <pthread.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include "../host/hosts.h"
 #include "../host/idle.h"
 #include "devices.h"
 #include "pc/graphics.h"
@@ -30,16 +33,60 @@ Machine& machine() {
     return m;
 }
 
-// Set by a signal handler or the host's thread, read at every poll.
+// Set by a signal handler or the host's thread, read at every poll: 0, or
+// the exit status asked for plus one.
 std::atomic<int> quit_flag{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the quit flag is set in signal handlers");
+
+// A program that makes no poll within this long of the signal is ended
+// anyway, as one whose window was closed.
+constexpr long signal_grace_s = 2;
+int grace_signal() { return SIGRTMIN + 3; }
+timer_t grace_timer{};
+volatile sig_atomic_t grace_made = 0;
 
 // Ctrl+C, SIGTERM and SIGHUP ask the program to end at its next poll, with
 // graphics closed and status 0; a second one of the same ends a program that
 // stopped polling the default way.
 extern "C" void on_end_signal(int sig) {
-    quit_flag.store(1, std::memory_order_relaxed);
+    int none = 0;
+    quit_flag.compare_exchange_strong(none, 1, std::memory_order_relaxed);
     std::signal(sig, SIG_DFL);
+    if (grace_made) {
+        itimerspec its{};
+        its.it_value.tv_sec = signal_grace_s;
+        timer_settime(grace_timer, 0, &its, nullptr);
+    }
+}
+
+// The grace ran out: only what a signal handler may do.
+extern "C" void on_grace_over(int) {
+    if (hosts::end_unpolled_by_display()) {
+        // The display thread closes the window and ends the process; this
+        // is for a display thread that cannot.
+        timespec t{1, 500000000};
+        while (nanosleep(&t, &t) != 0) {
+        }
+    }
+    static const char msg[] = "the program made no poll within 2 s of the signal to end: ended\n";
+    if (hosts::first_to_say_the_end()) {
+        ssize_t n = write(STDERR_FILENO, msg, sizeof msg - 1);
+        (void)n;
+    }
+    _exit(0);
+}
+
+// A forked child starts without the parent's timers.
+extern "C" void make_grace_timer() {
+    grace_made = 0;
+    struct sigaction sa{};
+    sa.sa_handler = on_grace_over;
+    sigemptyset(&sa.sa_mask);
+    sigaction(grace_signal(), &sa, nullptr);
+    sigevent ev{};
+    ev.sigev_notify = SIGEV_SIGNAL;
+    ev.sigev_signo = grace_signal();
+    if (timer_create(CLOCK_MONOTONIC, &ev, &grace_timer) == 0) grace_made = 1;
 }
 
 // Words are taken without regard to case: `VGA` is `vga`.
@@ -127,6 +174,8 @@ void boot() {
         std::fprintf(stderr, "%s\n", err.c_str());
         std::exit(exit_bad_setting);
     }
+    make_grace_timer();
+    pthread_atfork(nullptr, nullptr, make_grace_timer);
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, on_end_signal);
     reset();
 }
@@ -160,8 +209,13 @@ Host& host() {
 void set_host(std::unique_ptr<Host> h) { machine().host = std::move(h); }
 
 // Any thread: the host's thread asks when the window is closed.
-void request_quit() {
-    quit_flag.store(1);
+void request_quit() { request_end(0); }
+// The first request's status stands, except that a lost display's 1 wins
+// over a close or a signal that came before it.
+void request_end(int status) {
+    int now = quit_flag.load();
+    while ((now == 0 || status + 1 > now) && !quit_flag.compare_exchange_weak(now, status + 1)) {
+    }
     input::wake();
 }
 bool quit_requested() { return quit_flag.load(std::memory_order_relaxed) != 0; }
@@ -171,9 +225,14 @@ void poll(Poll kind) {
     input::deliver();
     video::publish();
     if (!quit_requested()) host().poll(kind);
-    if (quit_requested()) {
+    if (int q = quit_flag.load(); q != 0) {
+        // Ending now: the signal's grace must not cut the exit short.
+        if (grace_made) {
+            itimerspec off{};
+            timer_settime(grace_timer, 0, &off, nullptr);
+        }
         closegraph();
-        std::exit(0);
+        std::exit(q - 1);
     }
 }
 

@@ -3,7 +3,9 @@
      draw   draws 40 coloured columns, left to right, over about 2 s without
             a single poll, prints "drawn", then waits in getch ('q' ends it)
      spin   draws a square, prints "spinning", then computes for ever
-            without calling the PC at all */
+            without calling the PC at all
+     text   stays in text mode and writes letters with gotoxy and putch
+            for ever, row 1 first, never reading a key */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -28,6 +30,12 @@ static void compute(double s) {
 
 int main(void) {
     const char* mode = getenv("PAINTER");
+    if (mode && strcmp(mode, "text") == 0) {
+        for (unsigned long i = 0;; ++i) {
+            gotoxy((int)(i % 80) + 1, (int)(i / 80 % 25) + 1);
+            putch('A' + (int)(i % 2000 % 26));   /* each cell its own letter: the first always A */
+        }
+    }
     int gd = DETECT, gm = 0;
     initgraph(&gd, &gm, "");
     if (mode && strcmp(mode, "draw") == 0) {
@@ -47,7 +55,7 @@ int main(void) {
         fflush(stdout);
         for (;;) compute(1);
     } else {
-        fprintf(stderr, "PAINTER: '%s' is not one of draw, spin\n", mode ? mode : "");
+        fprintf(stderr, "PAINTER: '%s' is not one of draw, spin, text\n", mode ? mode : "");
         closegraph();
         return 2;
     }

@@ -4,6 +4,7 @@
 #include <array>
 #include <mutex>
 
+#include "../keynames.h"
 #include "devices.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
@@ -11,69 +12,14 @@
 namespace pc {
 namespace {
 
-// Make codes of a US keyboard: the character unshifted and shifted.
-struct KeyChars {
-    uint8_t normal, shifted;
-};
-constexpr std::array<KeyChars, 0x3A> us = {{
-    {0, 0},       {27, 27},     {'1', '!'},   {'2', '@'},   {'3', '#'},   {'4', '$'},
-    {'5', '%'},   {'6', '^'},   {'7', '&'},   {'8', '*'},   {'9', '('},   {'0', ')'},
-    {'-', '_'},   {'=', '+'},   {8, 8},       {9, 0},       {'q', 'Q'},   {'w', 'W'},
-    {'e', 'E'},   {'r', 'R'},   {'t', 'T'},   {'y', 'Y'},   {'u', 'U'},   {'i', 'I'},
-    {'o', 'O'},   {'p', 'P'},   {'[', '{'},   {']', '}'},   {13, 13},     {0, 0},
-    {'a', 'A'},   {'s', 'S'},   {'d', 'D'},   {'f', 'F'},   {'g', 'G'},   {'h', 'H'},
-    {'j', 'J'},   {'k', 'K'},   {'l', 'L'},   {';', ':'},   {'\'', '"'},  {'`', '~'},
-    {0, 0},       {'\\', '|'},  {'z', 'Z'},   {'x', 'X'},   {'c', 'C'},   {'v', 'V'},
-    {'b', 'B'},   {'n', 'N'},   {'m', 'M'},   {',', '<'},   {'.', '>'},   {'/', '?'},
-    {0, 0},       {'*', '*'},   {0, 0},       {' ', ' '},
-}};
-
-// The make code of the key that types `c` on a US keyboard, 0 if none.
-uint8_t make_of_char(uint8_t c) {
-    switch (c) {
-    case 0: return 0;
-    case 8: return 0x0E;
-    case 9: return 0x0F;
-    case 13: return 0x1C;
-    case 27: return 0x01;
-    default: break;
-    }
-    for (uint8_t m = 1; m < us.size(); ++m)
-        if (us[m].normal == c || us[m].shifted == c) return m;
-    if (c >= 1 && c <= 26)   // Ctrl+letter
-        for (uint8_t m = 1; m < us.size(); ++m)
-            if (us[m].normal == 'a' + c - 1) return m;
-    return 0;
-}
-
-// The key behind an extended code (character 0): make code and E0 prefix.
-void make_of_scan(uint8_t scan, uint8_t& make, bool& e0) {
-    e0 = false;
-    make = 0;
-    if (scan >= 0x3B && scan <= 0x44) make = scan;                  // F1-F10
-    else if (scan >= 0x47 && scan <= 0x53) {                         // the grey keys
-        make = scan;
-        e0 = scan != 0x4A && scan != 0x4C && scan != 0x4E;
-    } else if (scan == 0x85 || scan == 0x86) make = uint8_t(scan - 0x85 + 0x57);  // F11, F12
-    else if (scan >= 0x54 && scan <= 0x71) make = uint8_t(0x3B + (scan - 0x54) % 10);  // shift/ctrl/alt+F
-    else if (scan >= 0x10 && scan <= 0x32) make = scan;              // Alt+letter
-    else if (scan >= 0x78 && scan <= 0x83) make = uint8_t(scan - 0x76);  // Alt+digit row
-    else {
-        static constexpr uint8_t ctrl[][2] = {{0x73, 0x4B}, {0x74, 0x4D}, {0x75, 0x4F},
-                                              {0x76, 0x51}, {0x77, 0x47}, {0x84, 0x49}};
-        for (auto& p : ctrl)
-            if (p[0] == scan) {
-                make = p[1];
-                e0 = true;
-            }
-    }
-}
-
 struct Event {
     uint8_t make = 0;
     bool e0 = false;
     uint16_t bios = 0;
     bool down = true;
+    // The word is the BIOS's for the key under the shift flags as the
+    // handler finds them (`bios` only an estimate until then, for counts).
+    bool by_flags = false;
 };
 
 // Keys on their way to interrupt 09h; filled from any thread.
@@ -233,18 +179,9 @@ void update_shift(uint8_t make, bool e0, bool press) {
 }
 
 // The word a press makes when no host said (a program feeding 60h itself).
-uint16_t word_of_make(uint8_t make) {
-    if (make >= us.size()) return make >= 0x3B && make <= 0x53 ? uint16_t(make << 8) : 0;
-    uint8_t f = *shift_byte(0);
-    bool shifted = (f & 0x03) != 0;
-    uint8_t c = shifted ? us[make].shifted : us[make].normal;
-    if (f & 0x40) {   // caps lock turns letters only
-        if (c >= 'a' && c <= 'z') c = uint8_t(c - 32);
-        else if (c >= 'A' && c <= 'Z') c = uint8_t(c + 32);
-    }
-    if ((f & 0x04) && us[make].normal >= 'a' && us[make].normal <= 'z') c = uint8_t(us[make].normal - 'a' + 1);
-    if (c == 0 && make != 0x3B) return 0;
-    return uint16_t(make << 8 | c);
+uint16_t word_of_make(uint8_t make, bool e0) {
+    uint8_t* f = shift_byte(0);
+    return bios_word(make, e0, f ? *f : 0);
 }
 
 // The BIOS's own handler on 09h: reads the scan code from port 60h.
@@ -262,8 +199,8 @@ void keyboard_interrupt(REGS&, SREGS&, void*) {
     update_shift(make, e0, press);
     if (!press) return;
     uint16_t w = 0;
-    if (b.have_current && b.current.make == make && b.current.down) w = b.current.bios;
-    else w = word_of_make(make);
+    if (b.have_current && b.current.make == make && b.current.down && !b.current.by_flags) w = b.current.bios;
+    else w = word_of_make(make, e0);
     if (w) buffer_push(w);
 }
 
@@ -334,16 +271,18 @@ void deliver(const Event& e) {
 
 namespace bios {
 
-void queue_key(uint8_t make, bool e0, uint16_t word, bool down) {
+void queue_event(const Event& e) {
     {
         Controller& c = kbc();
         std::lock_guard<std::mutex> hold(c.lock);
         if (c.count == c.ring.size()) return;
-        c.ring[(c.head + c.count++) % c.ring.size()] = Event{make, e0, word, down};
-        if (down && (word || make == 0)) c.bytes += bytes_of(word);
+        c.ring[(c.head + c.count++) % c.ring.size()] = e;
+        if (e.down && (e.bios || e.make == 0)) c.bytes += bytes_of(e.bios);
     }
     irq::kick();
 }
+
+void queue_key(uint8_t make, bool e0, uint16_t word, bool down) { queue_event(Event{make, e0, word, down}); }
 
 void keyboard_service() {
     Controller& c = kbc();
@@ -469,6 +408,32 @@ bool own_handler() {
 bool undelivered() {
     boot();
     return bios::keys_queued_bytes() > 0;
+}
+
+void press(uint8_t code, bool extended, uint8_t mods) {
+    boot();
+    Call in;
+    uint8_t make = 0;
+    bool e0 = false;
+    if (extended) make_of_scan(code, make, e0);
+    else make = make_of_char(code);
+    if (make == 0) return;
+    static constexpr uint8_t held[][2] = {{mod_ctrl, 0x1D}, {mod_alt, 0x38}, {mod_shift, 0x2A}};
+    for (auto& m : held)
+        if (mods & m[0]) bios::queue_key(m[1], false, 0, true);
+    // Held keys (a script's `hold Shift`) may not have reached the handler
+    // yet: it takes the word from the flags as it finds them.
+    uint16_t estimate = bios_word(make, e0, uint8_t(bios::shift_flags() | mods));
+    bios::queue_event(Event{make, e0, estimate, true, true});
+    bios::queue_key(make, e0, 0, false);
+    for (int i = 2; i >= 0; --i)
+        if (mods & held[i][0]) bios::queue_key(held[i][1], false, 0, false);
+}
+
+void modifier(uint8_t make, bool down) {
+    boot();
+    Call in;
+    bios::queue_key(make, false, 0, down);
 }
 
 void push_extended(uint8_t scan) {
