@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+#include "asm2c/asm2c.h"
+
 #ifndef KEWO_CC_INSTALLED_CONF
 #define KEWO_CC_INSTALLED_CONF "../lib/kewo/kewo-cc.conf"
 #endif
@@ -216,6 +218,11 @@ public:
         // DOS stopped reading a text file at Ctrl+Z.
         if (auto z = text.find('\x1a'); z != std::string::npos) text.resize(z);
         if (!text.empty() && text.back() != '\n') text += '\n';
+        // Inline assembly becomes C on the pseudo-registers first.
+        auto asm_c = kewo::asm2c::translate(text, shown);
+        for (const auto& e : asm_c.errors) std::cerr << shown << ":" << e.line << ": error: " << e.message << "\n";
+        if (!asm_c.errors.empty()) fail(shown + ": inline assembly that cannot be translated");
+        text = std::move(asm_c.text);
 
         std::string result = "#line 1 \"" + escape(shown) + "\"\n";
         fs::path here = file.parent_path();

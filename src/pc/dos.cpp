@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "asm_rt.h"
 #include "devices.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
@@ -126,6 +127,7 @@ ProgramFns& program_fns() {
 void program_thunk(REGS&, SREGS&, void* ctx) {
     ProgramFn fn = program_fns().fns[reinterpret_cast<uintptr_t>(ctx)].first;
     ProgramCode outside;
+    KeptRegisters kept;
     fn();
 }
 
