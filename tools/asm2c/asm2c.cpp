@@ -486,7 +486,12 @@ bool later_cpu(const std::string& m) {
         "insd", "outsd", "iretd", "jecxz", "arpl", "lgdt", "lidt", "sgdt", "sidt", "lmsw", "smsw",
         "clts", "invd", "wbinvd", "cmov", "loadall",
     };
-    return s.count(m) || (m.size() > 1 && m[0] == 'f' && m != "fwait") || m.rfind("set", 0) == 0 ||
+    static const std::set<std::string> x87 = {
+        "fld", "fst", "fstp", "fild", "fist", "fistp", "fadd", "faddp", "fsub", "fsubp", "fsubr", "fmul",
+        "fmulp", "fdiv", "fdivp", "fdivr", "fcom", "fcomp", "fcompp", "fxch", "finit", "fninit", "fsqrt",
+        "fabs", "fchs", "fldz", "fld1", "fldpi", "frndint", "fstsw", "fnstsw", "fstcw", "fldcw", "ftst",
+        "fsin", "fcos", "fptan", "fpatan", "fscale", "fxam", "fclex", "fnclex"};
+    return s.count(m) || x87.count(m) || (m.rfind("set", 0) == 0 && m.size() <= 6 && m.size() > 3) ||
            m.rfind("cmov", 0) == 0;
 }
 

@@ -1,0 +1,281 @@
+// Inline 8086 assembly in DOS programs: the translator's text and refusals,
+// and programs built by kewo-cc whose assembly runs on the emulated PC.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "asm2c/asm2c.h"
+#include "child.h"
+#include "png_rgb.h"
+
+namespace fs = std::filesystem;
+using kewo::asm2c::translate;
+
+namespace {
+
+// ---- the translator's text ----------------------------------------------------
+
+struct RefusedCase {
+    const char* source;
+    int line;
+    const char* names;   // the instruction as quoted in the message
+    const char* why;
+};
+
+TEST(AsmTranslate, EachRefusedFormNamesItsLineAndInstruction) {
+    const RefusedCase cases[] = {
+        {"f(){\n asm retf\n}\n", 2, "'retf'", "out of the function"},
+        {"f(){\n asm ret\n}\n", 2, "'ret'", "out of the function"},
+        {"f(){\n asm {\n  nop\n  jmp far ptr there\n }\n}\n", 4, "'jmp far ptr there'", "far jmp"},
+        {"f(){ asm jmp 0FFFFh:0000h }\n", 1, "'jmp 0FFFFh:0000h'", "absolute address"},
+        {"f(){ asm call dword ptr [bx] }\n", 1, "'call dword ptr [bx]'", "other than a C function"},
+        {"f(){ asm jmp bx }\n", 1, "'jmp bx'", "indirect jmp"},
+        {"f(){\n\n asm mov cs:[bx], al\n}\n", 3, "'mov cs:[bx], al'", "self-modifying"},
+        {"f(){ asm mov cs, ax }\n", 1, "'mov cs, ax'", "loading CS"},
+        {"f(){ asm mov eax, 1 }\n", 1, "'mov eax, 1'", "not an 8086 register"},
+        {"f(){ asm movzx ax, bl }\n", 1, "'movzx ax, bl'", "not an 8086/80186 instruction"},
+        {"f(){ asm rdtsc }\n", 1, "'rdtsc'", "not an 8086/80186 instruction"},
+        {"f(){ asm fld st }\n", 1, "'fld st'", "not an 8086/80186 instruction"},
+        {"f(){ asm frobnicate ax }\n", 1, "'frobnicate ax'", "not an 8086 instruction"},
+        {"f(){\n __emit__(0x66, 0x31, 0xC0);\n}\n", 2, "'__emit__(0x66, 0x31, 0xC0)'", "beyond the 8086"},
+        {"f(){ __emit__(0xEA, 0, 0, 0xFF, 0xFF); }\n", 1, "'__emit__(0xEA, 0, 0, 0xFF, 0xFF)'", "machine code 0xEA"},
+        {"f(){ asm { db 66h, 0Fh } }\n", 1, "'db 66h, 0Fh'", "beyond the 8086"},
+        {"f(){ asm mov [bx], 5 }\n", 1, "'mov [bx], 5'", "byte ptr or word ptr"},
+        {"f(){ asm mov al, bx }\n", 1, "'mov al, bx'", "different sizes"},
+        {"f(){ asm mov ax, 12G }\n", 1, "'mov ax, 12G'", "not a number"},
+        {"f(){ asm hlt }\n", 1, "'hlt'", "halt"},
+        {"f(){ asm mov ax, [bx+cx] }\n", 1, "'mov ax, [bx+cx]'", "cannot address memory"},
+        {"f(){ asm rep add ax, bx }\n", 1, "'rep add ax, bx'", "not a string instruction"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        auto r = translate(c.source, "T.C");
+        ASSERT_EQ(r.errors.size(), 1u);
+        EXPECT_EQ(r.errors[0].line, c.line);
+        EXPECT_NE(r.errors[0].message.find(std::string("cannot translate ") + c.names), std::string::npos)
+            << r.errors[0].message;
+        EXPECT_NE(r.errors[0].message.find(c.why), std::string::npos) << r.errors[0].message;
+    }
+}
+
+int lines(const std::string& s) {
+    int n = 0;
+    for (char c : s) n += c == '\n';
+    return n;
+}
+
+TEST(AsmTranslate, LeavesCAloneAndKeepsEveryLineOnItsLine) {
+    // No assembly: the text comes back as it was.
+    const std::string plain =
+        "/* asm mov ax, 1 */\nchar *s = \"asm int 10h\";\n// asm nop\n#define X asm\n"
+        "int f(void) { int asm_count = 0; __asm__(\"nop\"); asm volatile(\"\"); return asm_count; }\n";
+    auto p = translate(plain, "P.C");
+    EXPECT_FALSE(p.changed);
+    EXPECT_EQ(p.text, plain);
+    EXPECT_TRUE(p.errors.empty());
+
+    // A block over several lines: the C after it is still on its line, after
+    // the runtime's #include and the #line that puts line 1 back.
+    const std::string src = "f()\n{\n asm {\n  mov ax, 1 ; a comment\n  l1: dec ax\n  jnz l1\n }\n g();\n}\n";
+    auto r = translate(src, "dir/F.C");
+    ASSERT_TRUE(r.errors.empty()) << r.errors[0].message;
+    EXPECT_TRUE(r.changed);
+    const std::string head = "#include <dos/kewo-asm.h>\n#line 1 \"dir/F.C\"\n";
+    ASSERT_EQ(r.text.rfind(head, 0), 0u) << r.text;
+    std::string body = r.text.substr(head.size());
+    EXPECT_EQ(lines(body), lines(src));
+    std::istringstream in(body);
+    std::string line;
+    for (int n = 1; std::getline(in, line); ++n) {
+        if (n == 8) {
+            EXPECT_NE(line.find("g();"), std::string::npos) << line;
+        }
+        if (n == 5) {
+            EXPECT_NE(line.find("l1:"), std::string::npos) << line;
+        }
+        if (n == 4) {
+            EXPECT_EQ(line.find("comment"), std::string::npos) << line;
+        }
+    }
+
+    // One line: ';' goes on to the next instruction, and what is not one is C.
+    auto one = translate("f(){ asm mov ax, 1; inc ax; x = 2; }\n", "O.C");
+    ASSERT_TRUE(one.errors.empty());
+    EXPECT_NE(one.text.find("x = 2; }"), std::string::npos) << one.text;
+    EXPECT_NE(one.text.find("kewo_asm_incdec"), std::string::npos) << one.text;
+}
+
+// ---- programs built by kewo-cc -------------------------------------------------
+
+struct Built {
+    fs::path dir, program;
+    std::string messages;   // the compiler's
+    int status = -1;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+Built build(const std::string& name, const std::string& source) {
+    Built b;
+    b.dir = fs::temp_directory_path() / ("kewo-asm-" + std::to_string(getpid()) + "-" + name);
+    fs::remove_all(b.dir);
+    fs::create_directories(b.dir);
+    std::ofstream(b.dir / (name + ".C"), std::ios::binary) << source;
+    b.program = b.dir / name;
+    std::string cmd = "cd '" + b.dir.string() + "' && '" KEWO_TEST_BINARY_DIR "/kewo-cc' " + name + ".C -o " + name +
+                      " > cc.txt 2>&1";
+    int st = std::system(cmd.c_str());
+    b.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    b.messages = slurp(b.dir / "cc.txt");
+    return b;
+}
+
+kewotest::ChildResult run(const Built& b, const std::string& script = "") {
+    std::vector<std::string> env = {"KEWO_VIDEO=headless"};
+    if (!script.empty()) {
+        std::ofstream(b.dir / "steps.script") << script;
+        env.push_back("KEWO_SCRIPT=" + (b.dir / "steps.script").string());
+    }
+    std::string cwd = fs::current_path().string();
+    fs::current_path(b.dir);
+    auto r = kewotest::run_program(b.program.string(), env);
+    fs::current_path(cwd);
+    return r;
+}
+
+// One instruction sequence, the registers and flags before it, and what the
+// 8086's documentation gives after it (-1: not looked at).
+struct Case {
+    const char* code;
+    int ax, bx, cx, dx, flags;
+    long want_ax, want_bx, want_cx, want_dx;
+    unsigned flag_mask, want_flags;
+};
+
+constexpr unsigned CF = 0x001, PF = 0x004, AF = 0x010, ZF = 0x040, SF = 0x080, OF = 0x800;
+constexpr unsigned ARITH = CF | PF | AF | ZF | SF | OF;
+
+const Case cases[] = {
+    // add and adc: carry in, carry and overflow out
+    {"adc ax, bx", 0xFFFF, 0, 0, 0, CF, 0x0000, -1, -1, -1, ARITH, CF | ZF | AF | PF},
+    {"adc ax, bx", 0x0001, 0x0001, 0, 0, 0, 0x0002, -1, -1, -1, CF | ZF, 0},
+    {"add ax, 1", 0x7FFF, 0, 0, 0, 0, 0x8000, -1, -1, -1, ARITH, OF | SF | AF | PF},
+    {"add al, 80h", 0x0080, 0, 0, 0, 0, 0x0000, -1, -1, -1, CF | OF | ZF, CF | OF | ZF},
+    // sub, sbb, cmp: borrow and signed overflow
+    {"sub ax, 1", 0x0000, 0, 0, 0, 0, 0xFFFF, -1, -1, -1, ARITH, CF | SF | AF | PF},
+    {"sbb ax, bx", 5, 3, 0, 0, CF, 1, -1, -1, -1, CF | ZF, 0},
+    {"sub ax, bx", 0x8000, 1, 0, 0, 0, 0x7FFF, -1, -1, -1, OF | CF | SF, OF},
+    {"cmp ax, bx", 0xFFFF, 1, 0, 0, 0, 0xFFFF, -1, -1, -1, CF | ZF | SF | OF, SF},
+    // inc and dec keep the carry
+    {"inc ax", 0xFFFF, 0, 0, 0, CF, 0, -1, -1, -1, CF | ZF | OF | AF, CF | ZF | AF},
+    {"dec ax", 0x8000, 0, 0, 0, 0, 0x7FFF, -1, -1, -1, CF | OF | SF, OF},
+    {"neg ax", 0x8000, 0, 0, 0, 0, 0x8000, -1, -1, -1, CF | OF, CF | OF},
+    {"neg ax", 0, 0, 0, 0, CF, 0, -1, -1, -1, CF | ZF, ZF},
+    // logic clears carry and overflow; parity of the low byte
+    {"and ax, 0", 0x1234, 0, 0, 0, CF | OF, 0, -1, -1, -1, CF | OF | ZF | PF, ZF | PF},
+    {"xor al, 0", 0x0001, 0, 0, 0, PF, 1, -1, -1, -1, PF, 0},
+    {"or ax, bx", 0x0100, 0x0003, 0, 0, 0, 0x0103, -1, -1, -1, PF | ZF, PF},
+    {"test al, 8", 0x0008, 0, 0, 0, ZF, 0x0008, -1, -1, -1, ZF, 0},
+    {"not ax", 0x00FF, 0, 0, 0, CF, 0xFF00, -1, -1, -1, CF, CF},
+    // shifts: SAR of a negative value, by 1, by CL, by an immediate
+    {"sar ax, 1", 0xFFF1, 0, 0, 0, 0, 0xFFF8, -1, -1, -1, CF | SF | ZF, CF | SF},
+    {"sar ax, cl", 0x8000, 0, 3, 0, CF, 0xF000, -1, -1, -1, CF | SF, SF},
+    {"sar al, cl", 0x0080, 0, 9, 0, 0, 0x00FF, -1, -1, -1, CF, CF},
+    {"shl ax, 1", 0x8001, 0, 0, 0, 0, 0x0002, -1, -1, -1, CF | OF | ZF, CF | OF},
+    {"shl ax, cl", 0x0001, 0, 16, 0, 0, 0, -1, -1, -1, CF | ZF, CF | ZF},
+    {"shl ax, cl", 0x0001, 0, 17, 0, CF, 0, -1, -1, -1, CF | ZF, ZF},
+    {"shl ax, cl", 0x1234, 0, 0, 0, CF | ZF, 0x1234, -1, -1, -1, CF | ZF, CF | ZF},   // by 0: nothing
+    {"shr ax, 4", 0x1234, 0, 0, 0, 0, 0x0123, -1, -1, -1, CF, 0},
+    {"shr ax, 1", 0x8001, 0, 0, 0, 0, 0x4000, -1, -1, -1, CF | OF, CF | OF},
+    {"rol al, 1", 0x0081, 0, 0, 0, 0, 0x0003, -1, -1, -1, CF | OF, CF | OF},
+    {"ror al, 1", 0x0001, 0, 0, 0, 0, 0x0080, -1, -1, -1, CF | OF, CF | OF},
+    {"rol ax, cl", 0x1234, 0, 4, 0, 0, 0x2341, -1, -1, -1, CF, CF},
+    {"rcl al, 1", 0x0080, 0, 0, 0, 0, 0x0000, -1, -1, -1, CF | OF, CF | OF},
+    {"rcr al, 1", 0x0001, 0, 0, 0, CF, 0x0080, -1, -1, -1, CF | OF, CF | OF},
+    {"rcl ax, cl", 0x8000, 0, 17, 0, CF, 0x8000, -1, -1, -1, CF, CF},   // 17 bits round
+    // mul and imul: the upper half sets carry and overflow
+    {"mul bl", 0x0080, 2, 0, 0, 0, 0x0100, -1, -1, -1, CF | OF, CF | OF},
+    {"mul bx", 0x1000, 0x10, 0, 0x5555, 0, 0x0000, -1, -1, 0x0001, CF | OF, CF | OF},
+    {"imul bl", 0x00FE, 3, 0, 0, CF, 0xFFFA, -1, -1, -1, CF | OF, 0},
+    {"imul bl", 0x0040, 2, 0, 0, 0, 0x0080, -1, -1, -1, CF | OF, CF | OF},
+    {"imul bx", 0xFFFF, 0xFFFF, 0, 0, 0, 0x0001, -1, -1, 0x0000, CF | OF, 0},
+    {"imul ax, bx, 300", 0, 200, 0, 0, 0, 60000 & 0xFFFF, -1, -1, -1, CF | OF, CF | OF},
+    // div and idiv: the quotient rounds toward zero, the remainder takes the dividend's sign
+    {"div bl", 7, 2, 0, 0, 0, 0x0103, -1, -1, -1, 0, 0},
+    {"div bx", 0x0000, 0x0010, 0, 0x0001, 0, 0x1000, -1, -1, 0x0000, 0, 0},
+    {"idiv bl", 0xFFF9, 2, 0, 0, 0, 0xFFFD, -1, -1, -1, 0, 0},   // -7 / 2: AL -3, AH -1
+    {"idiv bl", 0x0007, 0xFE, 0, 0, 0, 0x01FD, -1, -1, -1, 0, 0},   // 7 / -2: AL -3, AH 1
+    {"idiv bx", 0xFFF9, 2, 0, 0xFFFF, 0, 0xFFFD, -1, -1, 0xFFFF, 0, 0},
+    {"cbw", 0x0080, 0, 0, 0, 0, 0xFF80, -1, -1, -1, 0, 0},
+    {"cwd", 0x8000, 0, 0, 0, 0, 0x8000, -1, -1, 0xFFFF, 0, 0},
+    // BCD
+    {"add al, 35h\n daa", 0x0079, 0, 0, 0, 0, 0x0014, -1, -1, -1, CF | AF, CF | AF},
+    {"sub al, 1\n das", 0x0010, 0, 0, 0, 0, 0x0009, -1, -1, -1, CF, 0},
+    {"aam", 0x0023, 0, 0, 0, 0, 0x0305, -1, -1, -1, 0, 0},
+    // moves, exchange, addresses, the stack
+    {"xchg ax, bx", 1, 2, 0, 0, 0, 2, 1, -1, -1, 0, 0},
+    {"xchg al, ah", 0x1234, 0, 0, 0, 0, 0x3412, -1, -1, -1, 0, 0},
+    {"lea ax, [bx+si+6]\n", 0, 0x10, 0, 0, 0, 0x0016, -1, -1, -1, 0, 0},
+    {"push ax\n push bx\n pop ax\n pop bx", 1, 2, 0, 0, 0, 2, 1, -1, -1, 0, 0},
+    {"stc\n pushf\n clc\n popf", 0, 0, 0, 0, 0, -1, -1, -1, -1, CF, CF},
+    {"std\n cld\n cmc", 0, 0, 0, 0, 0, -1, -1, -1, -1, CF | 0x400, CF},
+    {"mov bl, 0FFh\n mov bh, 1010b\n mov cx, 0x13\n mov dx, 19", 0, 0, 0, 0, 0, -1, 0x0AFF, 0x13, 19, 0, 0},
+    // jumps: signed against unsigned, loops, jcxz
+    {"cmp ax, 0FFFFh\n jl less\n mov bx, 1\n jmp done\n less: mov bx, 2\n done:", 1, 0, 0, 0, 0, -1, 1, -1, -1, 0, 0},
+    {"cmp ax, 0FFFFh\n jb below\n mov bx, 1\n jmp done\n below: mov bx, 2\n done:", 1, 0, 0, 0, 0, -1, 2, -1, -1, 0, 0},
+    {"again: add bx, cx\n loop again", 0, 0, 4, 0, 0, -1, 10, 0, -1, 0, 0},
+    {"jcxz none\n mov bx, 1\n none: nop", 0, 0, 0, 0, 0, -1, 0, -1, -1, 0, 0},
+    {"l1: inc bx\n cmp bx, 3\n loopne l1", 0, 0, 10, 0, 0, -1, 3, 7, -1, 0, 0},
+    {"mov ax, 5\n cmp ax, 5\n jg big\n jge same\n mov bx, 9\n same: mov dx, 1\n big:", 0, 0, 0, 0, 0, -1, 0, -1, 1, 0, 0},
+};
+
+std::string hex4(long v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04lX", v & 0xFFFF);
+    return b;
+}
+
+TEST(AsmRun, InstructionsGiveThe8086sRegistersAndFlags) {
+    std::string src = "#include <stdio.h>\n#include <dos.h>\n";
+    int n = 0;
+    for (const auto& c : cases) {
+        src += "void c" + std::to_string(n) + "(void) {\n _AX = " + std::to_string(c.ax) + "; _BX = " +
+               std::to_string(c.bx) + "; _CX = " + std::to_string(c.cx) + "; _DX = " + std::to_string(c.dx) +
+               "; _SI = 0; _FLAGS = " + std::to_string(c.flags) + ";\n asm {\n " + c.code + "\n }\n"
+               " printf(\"%04X %04X %04X %04X %04X\\n\", _AX, _BX, _CX, _DX, _FLAGS);\n}\n";
+        ++n;
+    }
+    src += "int main(void) {\n";
+    for (int i = 0; i < n; ++i) src += " c" + std::to_string(i) + "();\n";
+    src += " return 0;\n}\n";
+    Built b = build("cases", src);
+    ASSERT_EQ(b.status, 0) << b.messages;
+    EXPECT_EQ(b.messages, "");
+    auto r = run(b);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream in(r.out);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::string ax, bx, cx, dx, fl;
+        ASSERT_TRUE(in >> ax >> bx >> cx >> dx >> fl) << r.out;
+        if (c.want_ax >= 0) { EXPECT_EQ(ax, hex4(c.want_ax)); }
+        if (c.want_bx >= 0) { EXPECT_EQ(bx, hex4(c.want_bx)); }
+        if (c.want_cx >= 0) { EXPECT_EQ(cx, hex4(c.want_cx)); }
+        if (c.want_dx >= 0) { EXPECT_EQ(dx, hex4(c.want_dx)); }
+        unsigned f = unsigned(std::stoul(fl, nullptr, 16));
+        EXPECT_EQ(f & c.flag_mask, c.want_flags) << "flags " << fl;
+    }
+}
+
+}  // namespace
