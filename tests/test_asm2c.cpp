@@ -278,4 +278,79 @@ TEST(AsmRun, InstructionsGiveThe8086sRegistersAndFlags) {
     }
 }
 
+
+TEST(AsmRun, StringInstructionsGoEitherWayWithTheDirectionFlag) {
+    // In the text screen's memory at B800 (row 12 on, which nothing else
+    // writes): copies, stores and loads up and down, a search, a compare, a
+    // forward copy onto itself, and the registers each leaves. What it prints
+    // waits in a buffer until the memory has been read.
+    Built b = build("strings", R"(#include <stdio.h>
+#include <dos.h>
+char out[1000];
+show(tag) char *tag; { sprintf(out + strlen(out), "%s %04X %04X %04X %04X %02X\n", tag, _AX, _CX, _SI, _DI, _FLAGS & 0x41); }
+dump(off, n) { int i, c; for (i = 0; i < n; i++) { c = peekb(0xB800, off + i) & 255; out[strlen(out)] = c > 32 && c < 127 ? c : '.'; } strcat(out, "\n"); }
+main()
+{
+    int i;
+    for (i = 0; i < 8; i++) pokeb(0xB800, 2000 + i, (char)('a' + i));
+    asm {
+        mov ax, 0B800h
+        mov ds, ax
+        mov es, ax
+        cld
+        mov si, 2000
+        mov di, 2100
+        mov cx, 4
+        rep movsw
+    }
+    show("movsw+");
+    asm {
+        std
+        mov si, 2007
+        mov di, 2207
+        mov cx, 8
+        rep movsb
+        cld
+    }
+    show("movsb-");
+    asm { mov di, 2300; mov ax, 2A2Ah; mov cx, 3; rep stosw }
+    show("stosw+");
+    asm { std; mov di, 2309; mov al, 2Dh; mov cx, 2; rep stosb; cld }
+    show("stosb-");
+    asm { mov di, 2000; mov al, 'e'; mov cx, 8; repne scasb }
+    show("scasb");
+    asm { mov si, 2000; mov di, 2100; mov cx, 8; repe cmpsb }
+    show("cmpsb");
+    asm { std; mov si, 2003; lodsb; lodsb; cld }
+    show("lodsb-");
+    asm { mov cx, 0; mov di, 2500; rep stosb }
+    show("cx0");
+    dump(2100, 8);
+    dump(2200, 8);
+    dump(2300, 10);
+    asm { mov si, 2000; mov di, 2001; mov cx, 4; rep movsb }
+    dump(2000, 8);
+    fputs(out, stdout);
+    return 0;
+}
+)");
+    ASSERT_EQ(b.status, 0) << b.messages;
+    auto r = run(b);
+    ASSERT_EQ(r.status, 0) << r.err;
+    // AX CX SI DI, then the zero and carry flags (41h).
+    EXPECT_EQ(r.out,
+              "movsw+ B800 0000 07D8 083C 00\n"
+              "movsb- B800 0000 07CF 0897 00\n"
+              "stosw+ 2A2A 0000 07CF 0902 00\n"
+              "stosb- 2A2D 0000 07CF 0903 00\n"
+              "scasb 2A65 0003 07CF 07D5 40\n"    // 'e' at 2004: DI one past it, CX what is left
+              "cmpsb 2A65 0000 07D8 083C 40\n"    // all 8 equal
+              "lodsb- 2A63 0000 07D1 083C 40\n"   // 'd' then 'c', going down
+              "cx0 2A63 0000 07D1 09C4 40\n"      // rep with CX 0 does nothing
+              "abcdefgh\n"
+              "abcdefgh\n"
+              "******..--\n"
+              "aaaaafgh\n");   // each byte copied as it was just written
+}
+
 }  // namespace

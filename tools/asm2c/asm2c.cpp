@@ -811,7 +811,7 @@ std::string statement(const std::string& s) {
 
 // Whether what follows a ';' is another instruction rather than a comment.
 bool starts_instruction(const std::string& s) {
-    std::string t = trim(s);
+    std::string t = trim(s.substr(0, s.find(';')));
     std::size_t i = 0;
     while (i < t.size() && ident_char(t[i])) ++i;
     if (i == 0) return false;
