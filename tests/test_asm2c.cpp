@@ -126,11 +126,25 @@ std::string slurp(const fs::path& p) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The programs' directories go when the tests end.
+struct Cleanup : ::testing::Environment {
+    static std::vector<fs::path>& dirs() {
+        static std::vector<fs::path> d;
+        return d;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        for (auto& d : dirs()) fs::remove_all(d, ec);
+    }
+};
+const auto* const cleanup = ::testing::AddGlobalTestEnvironment(new Cleanup);
+
 Built build(const std::string& name, const std::string& source) {
     Built b;
     b.dir = fs::temp_directory_path() / ("kewo-asm-" + std::to_string(getpid()) + "-" + name);
     fs::remove_all(b.dir);
     fs::create_directories(b.dir);
+    Cleanup::dirs().push_back(b.dir);
     std::ofstream(b.dir / (name + ".C"), std::ios::binary) << source;
     b.program = b.dir / name;
     std::string cmd = "cd '" + b.dir.string() + "' && '" KEWO_TEST_BINARY_DIR "/kewo-cc' " + name + ".C -o " + name +
@@ -351,6 +365,181 @@ main()
               "abcdefgh\n"
               "******..--\n"
               "aaaaafgh\n");   // each byte copied as it was just written
+}
+
+TEST(AsmRun, CVariablesAreOperandsWithTheOldSizes) {
+    // Globals, locals and parameters (new and old style); int as 16 bits and
+    // signed, long as two words, a far pointer for les, bytes of an array.
+    Built b = build("vars", R"(#include <stdio.h>
+#include <dos.h>
+int x = -5, neg;
+unsigned count, big16;
+long big;
+signed char sc;
+unsigned char uc, buf[8] = "ABCDEFG";
+char far *screen;
+int twice(void) { _AX = _AX * 2; return 0; }
+addup(a, b) int a; unsigned b;
+{
+    int sum;
+    asm mov ax, a
+    asm add ax, b
+    asm mov sum, ax
+    return sum;
+}
+int main(void)
+{
+    int local = 7;
+    asm mov ax, x
+    asm add ax, local; mov count, ax
+    asm mov neg, 0FFFFh
+    asm mov big16, 0FFFFh
+    printf("%d %u %d %u\n", _AX, count, neg, big16);
+    asm { mov ax, 1234h; mov dx, 0FFFFh; mov word ptr big, ax; mov word ptr big+2, dx }
+    asm mov cx, word ptr big+2
+    printf("%ld %04X\n", big, _CX);
+    asm { mov sc, 200; mov uc, 200 }
+    asm mov al, byte ptr x+1
+    printf("%d %d %02X\n", sc, uc, _AL);
+    asm { inc count; add local, 0FFFEh }
+    printf("%u %d %04X\n", count, local, _FLAGS & 1);
+    asm { mov si, 2; mov al, buf[si]; mov bx, 4; mov buf[bx+1], al }
+    printf("%s\n", buf);
+    screen = MK_FP(0xB800, 0x10);
+    asm les di, screen
+    printf("%04X %04X\n", _ES, _DI);
+    asm { mov ax, 21; call twice; mov local, ax }
+    printf("%d %d\n", local, addup(30000, 40000u));
+    return 0;
+}
+)");
+    ASSERT_EQ(b.status, 0) << b.messages;
+    EXPECT_EQ(b.messages, "");
+    auto r = run(b);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "2 2 -1 65535\n"        // -5 + 7; FFFFh is -1 in an int, 65535 unsigned
+              "-60876 FFFF\n"         // FFFF1234h as a 32-bit long, its upper word read back
+              "-56 200 FF\n"          // 200 in a signed and an unsigned char; x's upper byte
+              "3 5 0001\n"            // inc of an unsigned; 7 + FFFEh carries
+              "ABCDECG\n"             // buf[2] into buf[5]
+              "B800 0010\n"
+              "42 4464\n");           // a C function called; 30000 + 40000 in 16 bits
+}
+
+TEST(AsmRun, CPlusPlusSourcesAndEverySpelling) {
+    Built b = build("spell", "");
+    std::ofstream(b.dir / "SPELL.CPP") << R"(#include <stdio.h>
+#include <dos.h>
+static int v;
+int main()
+{
+    _asm mov ax, 3
+    __asm { shl ax, 1
+            mov v, ax }
+    asm mov bx, v; asm add bx, 1
+    printf("%d %d\n", v, _BX);
+    return 0;
+}
+)";
+    std::string cmd = "cd '" + b.dir.string() + "' && '" KEWO_TEST_BINARY_DIR "/kewo-cc' SPELL.CPP -o spell > cc.txt 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << slurp(b.dir / "cc.txt");
+    b.program = b.dir / "spell";
+    auto r = run(b);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "6 7\n");
+}
+
+TEST(AsmRun, ADivideErrorEndsTheProgramAsInterruptZero) {
+    Built b = build("divide", R"(#include <stdio.h>
+#include <stdlib.h>
+#include <dos.h>
+main()
+{
+    int which = atoi(getenv("WHICH"));
+    printf("before\n");
+    if (which == 0) { asm { mov ax, 1; mov bl, 0; div bl } }
+    if (which == 1) { asm { mov dx, 2; mov ax, 0; mov bx, 2; div bx } }   /* 10000h: too large */
+    if (which == 2) { asm { mov ax, -256; mov bl, 2; idiv bl } }          /* -80h on the 8086 */
+    if (which == 3) { asm { mov ax, -254; mov bl, 2; idiv bl } }          /* -7Fh fits */
+    printf("after %04X\n", _AX);
+    return 0;
+}
+)");
+    ASSERT_EQ(b.status, 0) << b.messages;
+    for (int which = 0; which < 4; ++which) {
+        SCOPED_TRACE(which);
+        auto r = kewotest::run_program(b.program.string(), {"KEWO_VIDEO=headless", "WHICH=" + std::to_string(which)});
+        if (which < 3) {
+            EXPECT_EQ(r.status, 3);
+            EXPECT_EQ(r.out, "before\n");
+            EXPECT_NE(r.err.find("Divide error"), std::string::npos) << r.err;
+        } else {
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.out, "before\nafter 0081\n");
+        }
+    }
+}
+
+TEST(AsmRun, CliHoldsTheProgramsHandlersUntilSti) {
+    // A 1Ch handler counts ticks; between cli and sti a busy wait of 300 ms
+    // sees none, and the ticks come once sti lets them.
+    Built b = build("cli", R"(#include <stdio.h>
+#include <time.h>
+#include <dos.h>
+volatile int ticks;
+void interrupt tick() { ticks++; }
+spin(ms) { struct timespec a, n; clock_gettime(CLOCK_MONOTONIC, &a);
+  do clock_gettime(CLOCK_MONOTONIC, &n); while ((n.tv_sec - a.tv_sec) * 1000 + (n.tv_nsec - a.tv_nsec) / 1000000 < ms); }
+main()
+{
+    int held, after;
+    setvect(0x1C, tick);
+    delay(120);
+    asm cli
+    held = ticks;
+    spin(300);
+    held = ticks - held;
+    asm pushf
+    asm pop ax
+    asm sti
+    after = ticks;
+    delay(120);
+    printf("%d %d %d\n", held, (_AX & 0x200) != 0, ticks > after);
+    setvect(0x1C, 0);
+    return 0;
+}
+)");
+    ASSERT_EQ(b.status, 0) << b.messages;
+    auto r = run(b);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "0 0 1\n");   // none while held; IF clear in the flags; ticks again after
+}
+
+TEST(AsmRun, Mode13hClearedByRepStoswWithAHandlerReadingPort60h) {
+    // examples/asm/ASM13.C: int 10h into mode 13h, rep stosw clears it, rep
+    // movsb copies a band, each pass waits for the retrace in assembly, and
+    // its 09h handler in assembly reads the keys the script types.
+    Built b = build("asm13", slurp(fs::path(KEWO_TEST_SOURCE_DIR) / "examples/asm/ASM13.C"));
+    ASSERT_EQ(b.status, 0) << b.messages;
+    EXPECT_EQ(b.messages, "");
+    auto r = run(b,
+                 "expect 0 0 32\nexpect 63 0 47\nexpect 64 0 1\nexpect 319 199 1\nexpect 10 105 34\n"
+                 "key Space\nexpect 200 50 2\nexpect 10 105 34\nsnap cleared.png\nkey Esc\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    int w = 0, h = 0;
+    auto px = kewotest::read_png_rgb((b.dir / "cleared.png").string(), w, h);
+    ASSERT_EQ(w, 320);
+    ASSERT_EQ(h, 200);
+    // Colour 2 everywhere but the 64 pixels of row 0 and the band's ten rows.
+    uint32_t cleared = px[50 * 320 + 200];
+    int others = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            bool drawn = x < 64 && (y == 0 || (y >= 100 && y < 110));
+            if (drawn != (px[y * 320 + x] != cleared)) ++others;
+        }
+    EXPECT_EQ(others, 0);
 }
 
 }  // namespace

@@ -73,22 +73,28 @@ retrace()
     }
 }
 
-main()
+/* The screen in one colour, a ramp on row 0 and its copy below. */
+paint()
 {
-    int seen = 0, i;
-    asm mov ax, 13h
-    asm int 10h
+    int i;
     clear(colour);
     for (i = 0; i < 64; i++) pokeb(0xA000, i, (char)(32 + i / 4));
     band();
+}
+
+main()
+{
+    int seen = 0;
+    asm mov ax, 13h
+    asm int 10h
+    paint();
     oldkey = getvect(9);
     setvect(9, keyhandler);
     while (lastkey != 0x81) {       /* Esc released */
         if (presses != seen && lastkey == 0xB9) {   /* Space released */
             seen = presses;
             colour++;
-            clear(colour);
-            band();
+            paint();
         }
         retrace();
         delay(5);
