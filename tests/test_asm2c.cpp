@@ -344,6 +344,8 @@ main()
     dump(2300, 10);
     asm { mov si, 2000; mov di, 2001; mov cx, 4; rep movsb }
     dump(2000, 8);
+    asm { cld; mov di, 2400; mov ax, 2B2Ah; mov cx, 7; rep stosw }
+    dump(2400, 16);
     fputs(out, stdout);
     return 0;
 }
@@ -364,7 +366,8 @@ main()
               "abcdefgh\n"
               "abcdefgh\n"
               "******..--\n"
-              "aaaaafgh\n");   // each byte copied as it was just written
+              "aaaaafgh\n"     // each byte copied as it was just written
+              "*+*+*+*+*+*+*+..\n");   // two bytes to a word, low first
 }
 
 TEST(AsmRun, CVariablesAreOperandsWithTheOldSizes) {

@@ -88,8 +88,11 @@ void kewo_asm_stos(int w, int rep) {
         if (b == 1 || kewo_pseudo.h.al == kewo_pseudo.h.ah) {
             std::memset(p, kewo_pseudo.h.al, n * uint32_t(b));
         } else {
+            // Two colours: the pattern doubled in place, at memcpy's speed.
             uint16_t v = x.ax;
-            for (uint32_t i = 0; i < n; ++i) std::memcpy(p + 2 * i, &v, 2);
+            std::memcpy(p, &v, 2);
+            for (uint32_t done = 2, total = n * 2; done < total; done *= 2)
+                std::memcpy(p + done, p, std::min(done, total - done));
         }
         x.di = uint16_t(x.di + n * uint32_t(b));
         x.cx = uint16_t(x.cx - n);
