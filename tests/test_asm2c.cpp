@@ -54,6 +54,7 @@ TEST(AsmTranslate, EachRefusedFormNamesItsLineAndInstruction) {
         {"f(){ asm hlt }\n", 1, "'hlt'", "halt"},
         {"f(){ asm mov ax, [bx+cx] }\n", 1, "'mov ax, [bx+cx]'", "cannot address memory"},
         {"f(){ asm rep add ax, bx }\n", 1, "'rep add ax, bx'", "not a string instruction"},
+        {"f(a){ asm mov ax, [bp+4] }\n", 1, "'mov ax, [bp+4]'", "stack frame"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
@@ -381,6 +382,8 @@ long big;
 signed char sc;
 unsigned char uc, buf[8] = "ABCDEFG";
 char far *screen;
+int tbl[4] = {1, -2, 3, 4};
+long lv = -1;
 int twice(void) { _AX = _AX * 2; return 0; }
 addup(a, b) int a; unsigned b;
 {
@@ -408,6 +411,9 @@ int main(void)
     printf("%u %d %04X\n", count, local, _FLAGS & 1);
     asm { mov si, 2; mov al, buf[si]; mov bx, 4; mov buf[bx+1], al }
     printf("%s\n", buf);
+    asm { mov bx, 2; mov ax, tbl[bx]; mov tbl[bx+4], ax; mov cx, tbl[4]; mov byte ptr tbl[1], 0FFh }
+    asm mov word ptr lv[2], 0
+    printf("%d %d %d %04X %ld\n", tbl[0], tbl[3], _CX, _AX, lv);
     screen = MK_FP(0xB800, 0x10);
     asm les di, screen
     printf("%04X %04X\n", _ES, _DI);
@@ -426,6 +432,7 @@ int main(void)
               "-56 200 FF\n"          // 200 in a signed and an unsigned char; x's upper byte
               "3 5 0001\n"            // inc of an unsigned; 7 + FFFEh carries
               "ABCDECG\n"             // buf[2] into buf[5]
+              "-255 -2 3 FFFE 65535\n" // an int array's elements 2 bytes apart, signed
               "B800 0010\n"
               "42 4464\n");           // a C function called; 30000 + 40000 in 16 bits
 }

@@ -348,6 +348,30 @@ static inline void kewo_asm_hwr(void *base, unsigned off, int w, unsigned long v
         p[3] = (unsigned char)(v >> 24);
     }
 }
+/* The same through a variable whose declaration was read: an offset counts
+   the old sizes (an int array's elements 2 bytes apart), and a signed
+   element's upper bytes here follow its old sign bit. */
+static inline unsigned char *kewo_asm_byte(const void *base, unsigned off, int old, int now) {
+    return (unsigned char *)base + (off / (unsigned)old) * (unsigned)now + off % (unsigned)old;
+}
+static inline unsigned long kewo_asm_erd(const void *base, unsigned off, int w, int old, int now, int sgn) {
+    unsigned long v = 0;
+    int k;
+    (void)sgn;
+    for (k = 0; k < w / 8; k++) v |= (unsigned long)*kewo_asm_byte(base, off + (unsigned)k, old, now) << (8 * k);
+    return v;
+}
+static inline void kewo_asm_ewr(void *base, unsigned off, int w, int old, int now, int sgn, unsigned long v) {
+    int k, q;
+    for (k = 0; k < w / 8; k++) *kewo_asm_byte(base, off + (unsigned)k, old, now) = (unsigned char)(v >> (8 * k));
+    if (now > old)
+        for (k = 0; k < w / 8; k++) {
+            unsigned e = (off + (unsigned)k) / (unsigned)old;
+            unsigned char *el = (unsigned char *)base + e * (unsigned)now;
+            unsigned char fill = (unsigned char)(sgn && (el[old - 1] & 0x80) ? 0xFF : 0);
+            for (q = old; q < now; q++) el[q] = fill;
+        }
+}
 /* les and lds of a C variable: a far pointer's segment and offset, or a
    32-bit number's two words. */
 #define KEWO_ASM_FAR_SEG(x) \

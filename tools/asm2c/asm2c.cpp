@@ -170,6 +170,79 @@ std::string const_expr(const std::vector<std::string>& ts) {
     return r;
 }
 
+// ---- the C declarations operands name -------------------------------------------
+
+// The source and where in it the statement being translated stands.
+struct Context {
+    const std::string* src = nullptr;
+    std::size_t pos = 0;
+};
+thread_local Context context;
+
+// How a C variable lies: each element's size to the old compilers and here,
+// and whether it is signed (its upper bytes here follow the old sign bit).
+struct Layout {
+    int old_size;
+    std::string new_size;
+    bool sgn;
+};
+
+// From the nearest declaration of `name` before the statement (a light
+// read: integer types only; anything else is taken byte for byte).
+std::optional<Layout> layout_of(const std::string& name) {
+    if (!context.src) return std::nullopt;
+    const std::string& s = *context.src;
+    static const std::set<std::string> quals = {"static", "extern", "register", "const", "volatile", "far",
+                                                "near", "huge", "auto", "_far", "__far", "_near", "__near"};
+    std::size_t at = std::min(context.pos, s.size());
+    while (at > 0) {
+        std::size_t p = s.rfind(name, at - 1);
+        if (p == std::string::npos) break;
+        at = p;
+        if ((p > 0 && c_ident_char(s[p - 1])) || (p + name.size() < s.size() && c_ident_char(s[p + name.size()])))
+            continue;
+        std::size_t start = s.find_last_of(";{}(", p == 0 ? 0 : p - 1);
+        start = start == std::string::npos ? 0 : start + 1;
+        std::string decl = s.substr(start, p - start);
+        std::vector<std::string> ts;
+        try {
+            ts = tokens(decl);
+        } catch (const Refused&) {
+            continue;
+        }
+        if (ts.empty()) continue;
+        if (ts.back() == "*" || ts.back() == "." || ts.back() == "->" || ts.back() == ">") continue;
+        int chars = 0, shorts = 0, ints = 0, longs = 0;
+        bool unsig = false, typed = false;
+        std::size_t k = 0;
+        for (; k < ts.size(); ++k) {
+            const std::string& t = ts[k];
+            if (quals.count(t)) continue;
+            if (t == "char") ++chars;
+            else if (t == "short") ++shorts;
+            else if (t == "int") ++ints;
+            else if (t == "long") ++longs;
+            else if (t == "unsigned") unsig = true;
+            else if (t == "signed") {
+            } else break;
+            typed = true;
+        }
+        if (!typed) continue;
+        // Past the type: other names of the same declaration, their sizes
+        // and initial values, never a pointer's star right before ours.
+        bool ok = true;
+        for (std::size_t q = k; q < ts.size(); ++q)
+            if (ts[q] == "*" && q + 1 == ts.size()) ok = false;
+        if (!ok) return std::nullopt;
+        if (chars) return Layout{1, "1", !unsig};
+        if (shorts) return Layout{2, "sizeof(short)", !unsig};
+        if (longs >= 2) return Layout{8, "sizeof(long long)", !unsig};
+        if (longs) return Layout{4, "sizeof(long)", !unsig};
+        return Layout{2, "sizeof(int)", !unsig};
+    }
+    return std::nullopt;
+}
+
 // ---- operands ----------------------------------------------------------------
 
 struct Opnd {
@@ -178,6 +251,7 @@ struct Opnd {
     bool seg_reg = false;
     std::string c;         // reg: the pseudo-register; imm: the expression; var: the name
     std::string seg, off;  // mem: segment and offset; host: base address and offset
+    std::string layout;    // host: ", old size, size here, signed" when the declaration was read
     int disp = 0;          // var: the byte offset
     bool code_seg = false;
 };
@@ -323,8 +397,11 @@ Opnd operand(const std::string& text) {
         o.kind = Opnd::host;
         o.seg = "&(" + base + ")";
         o.off = "(unsigned)(" + off + ")";
+        if (auto l = layout_of(base))
+            o.layout = ", " + std::to_string(l->old_size) + ", " + l->new_size + ", " + (l->sgn ? "1" : "0");
         return o;
     }
+    if (bp) refuse("[bp] addresses the stack frame, which is C's here: name the parameter or variable");
     o.kind = Opnd::mem;
     o.seg = seg.empty() ? (bp ? "_SS" : "_DS") : seg;
     o.off = "(unsigned)(" + off + ")";
@@ -342,7 +419,9 @@ std::string read(const Opnd& o, const std::string& w) {
     case Opnd::reg: return o.c;
     case Opnd::imm: return "((unsigned long)(" + o.c + "))";
     case Opnd::mem: return "kewo_asm_rd(" + o.seg + ", " + o.off + ", " + w + ")";
-    case Opnd::host: return "kewo_asm_hrd(" + o.seg + ", " + o.off + ", " + w + ")";
+    case Opnd::host:
+        if (!o.layout.empty()) return "kewo_asm_erd(" + o.seg + ", " + o.off + ", " + w + o.layout + ")";
+        return "kewo_asm_hrd(" + o.seg + ", " + o.off + ", " + w + ")";
     case Opnd::var: return "KEWO_ASM_GET(" + o.c + ", " + std::to_string(o.disp) + ", " + w + ")";
     }
     return "";
@@ -357,7 +436,9 @@ std::string write(const Opnd& o, const std::string& w, const std::string& v) {
     case Opnd::mem:
         if (o.code_seg) refuse("a write to the code segment (self-modifying code)");
         return "kewo_asm_wr(" + o.seg + ", " + o.off + ", " + w + ", " + v + ");";
-    case Opnd::host: return "kewo_asm_hwr(" + o.seg + ", " + o.off + ", " + w + ", " + v + ");";
+    case Opnd::host:
+        if (!o.layout.empty()) return "kewo_asm_ewr(" + o.seg + ", " + o.off + ", " + w + o.layout + ", " + v + ");";
+        return "kewo_asm_hwr(" + o.seg + ", " + o.off + ", " + w + ", " + v + ");";
     case Opnd::var: return "KEWO_ASM_SET(" + o.c + ", " + std::to_string(o.disp) + ", " + w + ", " + v + ");";
     }
     return "";
@@ -986,6 +1067,7 @@ private:
     // One statement of assembly as C, or a comment where it was refused
     // (the error says why).
     std::string translate_one(const std::string& text, int line) {
+        context = Context{&s_, i_};
         try {
             return statement(text);
         } catch (const Refused& r) {
@@ -1155,6 +1237,7 @@ std::string escape(const std::string& s) {
 Result translate(const std::string& source, const std::string& shown) {
     Result res;
     Scanner(source, res).run();
+    context = Context{};
     if (!res.changed) {
         res.text = source;
         return res;
