@@ -63,7 +63,7 @@ unsigned kewo_asm_fp_off(const void *p);
 #define KEWO_ASM_GET(x, d, w) kewo_asm_part((unsigned long)(x), (d), (w))
 #define KEWO_ASM_SET(x, d, w, v)                                                                  \
     ((x) = (__typeof__(x))kewo_asm_merge((unsigned long)(x), (d), (w), (unsigned long)(v),       \
-                                         KEWO_ASM_OLDBITS(x), (__typeof__(x))-1 < (__typeof__(x))0))
+                                         KEWO_ASM_OLDBITS(x), !((__typeof__(x))-1 > (__typeof__(x))0)))
 
 static inline unsigned long kewo_asm_mask(int w) {
     return w == 8 ? 0xFFul : w == 16 ? 0xFFFFul : 0xFFFFFFFFul;
