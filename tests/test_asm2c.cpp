@@ -499,6 +499,7 @@ TEST(AsmRun, CliHoldsTheProgramsHandlersUntilSti) {
 #include <dos.h>
 volatile int ticks;
 void interrupt tick() { ticks++; }
+void interrupt tick_cli() { asm cli; ticks++; }   /* the return gives the flag back, as iret does */
 spin(ms) { struct timespec a, n; clock_gettime(CLOCK_MONOTONIC, &a);
   do clock_gettime(CLOCK_MONOTONIC, &n); while ((n.tv_sec - a.tv_sec) * 1000 + (n.tv_nsec - a.tv_nsec) / 1000000 < ms); }
 main()
@@ -516,6 +517,15 @@ main()
     after = ticks;
     delay(120);
     printf("%d %d %d\n", held, (_AX & 0x200) != 0, ticks > after);
+    setvect(0x1C, tick_cli);
+    after = ticks;
+    delay(250);
+    asm cli
+    held = ticks;
+    spin(300);
+    held = ticks - held;
+    asm sti
+    printf("%d %d\n", ticks - after > 1, held);
     setvect(0x1C, 0);
     return 0;
 }
@@ -523,7 +533,9 @@ main()
     ASSERT_EQ(b.status, 0) << b.messages;
     auto r = run(b);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "0 0 1\n");   // none while held; IF clear in the flags; ticks again after
+    // None while held, IF clear in the flags, ticks again after; a handler's
+    // own cli ends with it, and the program's next cli holds again.
+    EXPECT_EQ(r.out, "0 0 1\n1 0\n");
 }
 
 TEST(AsmRun, Mode13hClearedByRepStoswWithAHandlerReadingPort60h) {

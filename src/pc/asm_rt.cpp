@@ -57,8 +57,13 @@ bool held = false;
 }  // namespace
 
 namespace pc {
-KeptRegisters::KeptRegisters() { std::memcpy(saved_, &kewo_pseudo, sizeof kewo_pseudo); }
-KeptRegisters::~KeptRegisters() { std::memcpy(&kewo_pseudo, saved_, sizeof kewo_pseudo); }
+// The hold of cli too, as iret restores the interrupt flag: the Call depth
+// a handler's own cli added goes with the ProgramCode around it.
+KeptRegisters::KeptRegisters() : held_(held) { std::memcpy(saved_, &kewo_pseudo, sizeof kewo_pseudo); }
+KeptRegisters::~KeptRegisters() {
+    std::memcpy(&kewo_pseudo, saved_, sizeof kewo_pseudo);
+    held = held_;
+}
 static_assert(sizeof(kewo_pseudo) <= sizeof(KeptRegisters::saved_), "room for the pseudo-registers");
 }  // namespace pc
 

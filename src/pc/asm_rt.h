@@ -5,7 +5,8 @@ namespace pc {
 
 // While a handler of the program's own runs: the pseudo-registers are given
 // back as they were, as an interrupt function restores the CPU's registers,
-// so a handler in assembly does not disturb the code it interrupted.
+// so a handler in assembly does not disturb the code it interrupted. Made
+// inside the ProgramCode of the handler's call.
 class KeptRegisters {
 public:
     KeptRegisters();
@@ -13,6 +14,7 @@ public:
     KeptRegisters(const KeptRegisters&) = delete;
     KeptRegisters& operator=(const KeptRegisters&) = delete;
     unsigned char saved_[32];
+    bool held_;
 };
 
 }  // namespace pc
