@@ -533,6 +533,14 @@ main()
     ASSERT_EQ(b.status, 0) << b.messages;
     auto r = run(b);
     ASSERT_EQ(r.status, 0) << r.err;
+    // A wait for a key between cli and sti gets it, as the BIOS's wait
+    // enables interrupts.
+    Built k = build("cliwait", "#include <stdio.h>\n#include <conio.h>\n"
+                               "main() { int c; asm cli\n c = getch(); asm sti\n printf(\"%c\\n\", c); return 0; }\n");
+    ASSERT_EQ(k.status, 0) << k.messages;
+    auto kr = run(k, "key a\n");
+    EXPECT_EQ(kr.status, 0) << kr.err;
+    EXPECT_EQ(kr.out, "a\n");
     // None while held, IF clear in the flags, ticks again after; a handler's
     // own cli ends with it, and the program's next cli holds again.
     EXPECT_EQ(r.out, "0 0 1\n1 0\n");

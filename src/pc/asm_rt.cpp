@@ -64,6 +64,7 @@ KeptRegisters::~KeptRegisters() {
     std::memcpy(&kewo_pseudo, saved_, sizeof kewo_pseudo);
     held = held_;
 }
+int cli_depth() { return held ? 1 : 0; }
 static_assert(sizeof(kewo_pseudo) <= sizeof(KeptRegisters::saved_), "room for the pseudo-registers");
 }  // namespace pc
 

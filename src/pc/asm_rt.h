@@ -17,4 +17,7 @@ public:
     bool held_;
 };
 
+// 1 while the program's cli holds interrupts (the Call depth it added), else 0.
+int cli_depth();
+
 }  // namespace pc
