@@ -55,6 +55,7 @@ TEST(AsmTranslate, EachRefusedFormNamesItsLineAndInstruction) {
         {"f(){ asm mov ax, [bx+cx] }\n", 1, "'mov ax, [bx+cx]'", "cannot address memory"},
         {"f(){ asm rep add ax, bx }\n", 1, "'rep add ax, bx'", "not a string instruction"},
         {"f(a){ asm mov ax, [bp+4] }\n", 1, "'mov ax, [bp+4]'", "stack frame"},
+        {"f(){\n asm {\n  mov ax, 1\n", 2, "'asm {'", "does not end"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
@@ -383,6 +384,7 @@ signed char sc;
 unsigned char uc, buf[8] = "ABCDEFG";
 char far *screen;
 int tbl[4] = {1, -2, 3, 4};
+char msg[] = "through DS:DX\n$";
 long lv = -1;
 int twice(void) { _AX = _AX * 2; return 0; }
 addup(a, b) int a; unsigned b;
@@ -419,6 +421,7 @@ int main(void)
     printf("%04X %04X\n", _ES, _DI);
     asm { mov ax, 21; call twice; mov local, ax }
     printf("%d %d\n", local, addup(30000, 40000u));
+    asm { push ds; mov ax, seg msg; mov ds, ax; mov dx, offset msg; mov ah, 9; int 21h; pop ds }
     return 0;
 }
 )");
@@ -434,7 +437,8 @@ int main(void)
               "ABCDECG\n"             // buf[2] into buf[5]
               "-255 -2 3 FFFE 65535\n" // an int array's elements 2 bytes apart, signed
               "B800 0010\n"
-              "42 4464\n");           // a C function called; 30000 + 40000 in 16 bits
+              "42 4464\n"            // a C function called; 30000 + 40000 in 16 bits
+              "through DS:DX\n");     // seg and offset of a variable for 21h function 9
 }
 
 TEST(AsmRun, CPlusPlusSourcesAndEverySpelling) {
