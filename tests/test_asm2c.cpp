@@ -468,9 +468,14 @@ TEST(AsmRun, ADivideErrorEndsTheProgramAsInterruptZero) {
     Built b = build("divide", R"(#include <stdio.h>
 #include <stdlib.h>
 #include <dos.h>
+int caught;
+void interrupt on_divide() { caught++; }
 main()
 {
     int which = atoi(getenv("WHICH"));
+    if (which == 4) setvect(0, on_divide);
+    if (which == 4) { asm { mov ax, 1234h; mov dx, 0; mov bx, 0; div bx } }
+    if (which == 4) printf("caught %d %04X\n", caught, _AX);
     printf("before\n");
     if (which == 0) { asm { mov ax, 1; mov bl, 0; div bl } }
     if (which == 1) { asm { mov dx, 2; mov ax, 0; mov bx, 2; div bx } }   /* 10000h: too large */
@@ -481,16 +486,20 @@ main()
 }
 )");
     ASSERT_EQ(b.status, 0) << b.messages;
-    for (int which = 0; which < 4; ++which) {
+    for (int which = 0; which < 5; ++which) {
         SCOPED_TRACE(which);
         auto r = kewotest::run_program(b.program.string(), {"KEWO_VIDEO=headless", "WHICH=" + std::to_string(which)});
         if (which < 3) {
             EXPECT_EQ(r.status, 3);
             EXPECT_EQ(r.out, "before\n");
             EXPECT_NE(r.err.find("Divide error"), std::string::npos) << r.err;
-        } else {
+        } else if (which == 3) {
             EXPECT_EQ(r.status, 0);
             EXPECT_EQ(r.out, "before\nafter 0081\n");
+        } else {
+            // The program's own handler on 0: it runs, AX is as it was, the program goes on.
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.out, "caught 1 1234\nbefore\nafter 1234\n");
         }
     }
 }

@@ -34,7 +34,9 @@ void kewo_asm_sti(void);
 int kewo_asm_held(void);
 void kewo_asm_push(unsigned v);
 unsigned kewo_asm_pop(void);
-/* A division that does not fit: interrupt 0's message, and the program ends. */
+/* A division that does not fit: interrupt 0. A handler of the program's own
+   there runs, and the program goes on after the division with AX and DX as
+   they were; else its message, and the program ends. */
 void kewo_asm_divide_error(void);
 unsigned kewo_asm_fp_seg(const void *p);
 unsigned kewo_asm_fp_off(const void *p);
@@ -245,33 +247,51 @@ static inline unsigned kewo_asm_imul3(unsigned long a, unsigned long b) {
 
 /* div and idiv: AL quotient and AH remainder of AX, or AX and DX of DX:AX.
    A divisor of 0 or a quotient that does not fit (on the 8086 a signed
-   quotient of -80h or -8000h too) is interrupt 0. */
+   quotient of -80h or -8000h too) is interrupt 0, and changes nothing. */
 static inline void kewo_asm_div(unsigned long v, int w, int sgn) {
     if (w == 8) {
         unsigned b = (unsigned)v & 0xFFu;
-        if (b == 0) kewo_asm_divide_error();
+        if (b == 0) {
+            kewo_asm_divide_error();
+            return;
+        }
         if (sgn) {
             int a = (short)_AX, d = (signed char)b, q = a / d, r = a % d;
-            if (q > 127 || q < -127) kewo_asm_divide_error();
+            if (q > 127 || q < -127) {
+                kewo_asm_divide_error();
+                return;
+            }
             _AL = (unsigned char)q;
             _AH = (unsigned char)r;
         } else {
             unsigned a = _AX, q = a / b;
-            if (q > 0xFF) kewo_asm_divide_error();
+            if (q > 0xFF) {
+                kewo_asm_divide_error();
+                return;
+            }
             _AL = (unsigned char)q;
             _AH = (unsigned char)(a % b);
         }
     } else {
         unsigned long b = v & 0xFFFFul, a = ((unsigned long)_DX << 16) | _AX;
-        if (b == 0) kewo_asm_divide_error();
+        if (b == 0) {
+            kewo_asm_divide_error();
+            return;
+        }
         if (sgn) {
             long sa = (long)(int)(unsigned)a, d = (short)b, q = sa / d, r = sa % d;
-            if (q > 32767 || q < -32767) kewo_asm_divide_error();
+            if (q > 32767 || q < -32767) {
+                kewo_asm_divide_error();
+                return;
+            }
             _AX = (unsigned short)q;
             _DX = (unsigned short)r;
         } else {
             unsigned long q = a / b;
-            if (q > 0xFFFF) kewo_asm_divide_error();
+            if (q > 0xFFFF) {
+                kewo_asm_divide_error();
+                return;
+            }
             _AX = (unsigned short)q;
             _DX = (unsigned short)(a % b);
         }
@@ -309,7 +329,10 @@ static inline void kewo_asm_aaa(int sub) {
 }
 static inline void kewo_asm_aam(unsigned base) {
     unsigned al = _AL;
-    if ((base & 0xFF) == 0) kewo_asm_divide_error();
+    if ((base & 0xFF) == 0) {
+        kewo_asm_divide_error();
+        return;
+    }
     _AH = (unsigned char)(al / (base & 0xFF));
     _AL = (unsigned char)(al % (base & 0xFF));
     kewo_asm_setf(KEWO_ZF | KEWO_SF | KEWO_PF, kewo_asm_zsp(_AL, 8));

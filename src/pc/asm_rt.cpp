@@ -218,8 +218,15 @@ unsigned kewo_asm_pop(void) {
     return stack[--stack_top % stack_words];
 }
 
-// As the old compilers' start-up code answered interrupt 0.
+// Vector 0 as the PC left it holds the handler every unused CPU vector
+// shares (1 single step, 3 breakpoint): the old compilers' start-up code
+// answered the error then. Anything else is a handler someone installed.
 void kewo_asm_divide_error(void) {
+    unsigned long v0 = rd(0, 0, 32), v1 = rd(0, 4, 32), v3 = rd(0, 12, 32);
+    if (v0 != 0 && v0 != v1 && v0 != v3) {
+        geninterrupt(0);
+        return;
+    }
     std::fflush(stdout);
     std::fputs("Divide error\n", stderr);
     std::exit(3);
