@@ -504,6 +504,18 @@ main()
     }
 }
 
+TEST(AsmRun, MemoryThroughASegmentLeftUnsetIsSaidOnce) {
+    Built b = build("unset", "#include <stdio.h>\n#include <dos.h>\n"
+                             "main() { asm { mov bx, 10h; mov al, [bx]; mov [bx], al }\n"
+                             " printf(\"%02X\\n\", _AL); return 0; }\n");
+    ASSERT_EQ(b.status, 0) << b.messages;
+    auto r = run(b);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "00\n");   // nothing there reads as 0
+    EXPECT_EQ(r.err, "kewo: inline assembly used memory at segment FFFFh, which names none: "
+                     "load DS or ES first (mov ax, seg x; mov ds, ax)\n");
+}
+
 TEST(AsmRun, CliHoldsTheProgramsHandlersUntilSti) {
     // A 1Ch handler counts ticks; between cli and sti a busy wait of 300 ms
     // sees none, and the ticks come once sti lets them.

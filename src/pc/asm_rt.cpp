@@ -15,8 +15,21 @@
 
 namespace {
 
+// FFFFh is what the segment pseudo-registers hold until the program loads
+// one: memory through it is a segment register left unset, said once.
+void nowhere(unsigned seg) {
+    static bool said = false;
+    if (seg != 0xFFFF || said) return;
+    said = true;
+    std::fflush(stdout);
+    std::fputs("kewo: inline assembly used memory at segment FFFFh, which names none: "
+               "load DS or ES first (mov ax, seg x; mov ds, ax)\n", stderr);
+}
+
 uint8_t* at(unsigned seg, unsigned off) {
-    return static_cast<uint8_t*>(pc_mk_fp(uint16_t(seg), uint16_t(off)));
+    auto* p = static_cast<uint8_t*>(pc_mk_fp(uint16_t(seg), uint16_t(off)));
+    if (!p) nowhere(seg);
+    return p;
 }
 
 // Bytes reachable from seg:off in one piece, without wrapping the offset.
