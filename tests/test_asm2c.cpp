@@ -382,7 +382,7 @@ unsigned count, big16;
 long big;
 signed char sc;
 unsigned char uc, buf[8] = "ABCDEFG";
-char far *screen;
+char far *screen, *made;
 int tbl[4] = {1, -2, 3, 4};
 char msg[] = "through DS:DX\n$";
 long lv = -1;
@@ -419,6 +419,9 @@ int main(void)
     screen = MK_FP(0xB800, 0x10);
     asm les di, screen
     printf("%04X %04X\n", _ES, _DI);
+    asm { mov cx, word ptr screen; mov dx, word ptr screen+2; mov word ptr made, 20h; mov word ptr made+2, 0B800h }
+    *made = 'Q';
+    printf("%04X %04X %c\n", _CX, _DX, peekb(0xB800, 0x20));
     asm { mov ax, 21; call twice; mov local, ax }
     printf("%d %d\n", local, addup(30000, 40000u));
     asm { push ds; mov ax, seg msg; mov ds, ax; mov dx, offset msg; mov ah, 9; int 21h; pop ds }
@@ -437,6 +440,7 @@ int main(void)
               "ABCDECG\n"             // buf[2] into buf[5]
               "-255 -2 3 FFFE 65535\n" // an int array's elements 2 bytes apart, signed
               "B800 0010\n"
+              "0010 B800 Q\n"         // a far pointer's two words, read and made
               "42 4464\n"            // a C function called; 30000 + 40000 in 16 bits
               "through DS:DX\n");     // seg and offset of a variable for 21h function 9
 }

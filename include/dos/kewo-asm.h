@@ -40,6 +40,10 @@ unsigned kewo_asm_pop(void);
 void kewo_asm_divide_error(void);
 unsigned kewo_asm_fp_seg(const void *p);
 unsigned kewo_asm_fp_off(const void *p);
+/* A pointer as the far pointer it was: offset in the low word, segment in
+   the high one; and a pointer made again from a part of that changed. */
+unsigned long kewo_asm_far_value(const void *p);
+void *kewo_asm_far_merge(const void *p, int d, int w, unsigned long v);
 
 #ifdef __cplusplus
 }
@@ -66,6 +70,10 @@ unsigned kewo_asm_fp_off(const void *p);
 #define KEWO_ASM_SET(x, d, w, v)                                                                  \
     ((x) = (__typeof__(x))kewo_asm_merge((unsigned long)(x), (d), (w), (unsigned long)(v),       \
                                          KEWO_ASM_OLDBITS(x), !((__typeof__(x))-1 > (__typeof__(x))0)))
+
+#define KEWO_ASM_GETP(x, d, w) kewo_asm_part(kewo_asm_far_value((const void *)(x)), (d), (w))
+#define KEWO_ASM_SETP(x, d, w, v) \
+    ((x) = (__typeof__(x))kewo_asm_far_merge((const void *)(x), (d), (w), (unsigned long)(v)))
 
 static inline unsigned long kewo_asm_mask(int w) {
     return w == 8 ? 0xFFul : w == 16 ? 0xFFFFul : 0xFFFFFFFFul;

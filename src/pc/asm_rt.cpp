@@ -245,6 +245,18 @@ void kewo_asm_divide_error(void) {
     std::exit(3);
 }
 
+unsigned long kewo_asm_far_value(const void* p) {
+    return (unsigned long)pc_fp_seg(p) << 16 | pc_fp_off(p);
+}
+
+void* kewo_asm_far_merge(const void* p, int d, int w, unsigned long v) {
+    unsigned long u = kewo_asm_far_value(p);
+    unsigned long m = w == 8 ? 0xFFul : 0xFFFFul;
+    if (d < 0 || d > 3) return const_cast<void*>(p);
+    u = ((u & ~(m << (8 * d))) | ((v & m) << (8 * d))) & 0xFFFFFFFFul;
+    return pc_mk_fp(uint16_t(u >> 16), uint16_t(u));
+}
+
 unsigned kewo_asm_fp_seg(const void* p) { return pc_fp_seg(p); }
 unsigned kewo_asm_fp_off(const void* p) { return pc_fp_off(p); }
 

@@ -185,6 +185,7 @@ struct Layout {
     int old_size;
     std::string new_size;
     bool sgn;
+    bool pointer = false;   // a pointer, taken as a far one: its offset, then its segment
 };
 
 // From the nearest declaration of `name` before the statement (a light
@@ -211,7 +212,11 @@ std::optional<Layout> layout_of(const std::string& name) {
             continue;
         }
         if (ts.empty()) continue;
-        if (ts.back() == "*" || ts.back() == "." || ts.back() == "->" || ts.back() == ">") continue;
+        // Right after its type, a star or a comma: a use (x = y, a * b) is not one.
+        static const std::set<std::string> types = {"char", "short", "int", "long", "unsigned", "signed", "void"};
+        const std::string& last = ts.back();
+        if (last != "*" && last != "," && !types.count(last) && !quals.count(last)) continue;
+        bool pointer = last == "*";
         int chars = 0, shorts = 0, ints = 0, longs = 0;
         bool unsig = false, typed = false;
         std::size_t k = 0;
@@ -223,17 +228,14 @@ std::optional<Layout> layout_of(const std::string& name) {
             else if (t == "int") ++ints;
             else if (t == "long") ++longs;
             else if (t == "unsigned") unsig = true;
-            else if (t == "signed") {
+            else if (t == "signed" || t == "void") {
             } else break;
             typed = true;
         }
         if (!typed) continue;
         // Past the type: other names of the same declaration, their sizes
         // and initial values, never a pointer's star right before ours.
-        bool ok = true;
-        for (std::size_t q = k; q < ts.size(); ++q)
-            if (ts[q] == "*" && q + 1 == ts.size()) ok = false;
-        if (!ok) return std::nullopt;
+        if (pointer) return Layout{4, "sizeof(void *)", false, true};
         if (chars) return Layout{1, "1", !unsig};
         if (shorts) return Layout{2, "sizeof(short)", !unsig};
         if (longs >= 2) return Layout{8, "sizeof(long long)", !unsig};
@@ -253,8 +255,14 @@ struct Opnd {
     std::string seg, off;  // mem: segment and offset; host: base address and offset
     std::string layout;    // host: ", old size, size here, signed" when the declaration was read
     int disp = 0;          // var: the byte offset
+    bool far_ptr = false;  // var: a pointer, read and written as segment:offset
     bool code_seg = false;
 };
+
+Opnd as_declared(Opnd o) {
+    if (auto l = layout_of(o.c)) o.far_ptr = l->pointer;
+    return o;
+}
 
 Opnd operand(const std::string& text) {
     std::vector<std::string> ts = tokens(text);
@@ -301,13 +309,13 @@ Opnd operand(const std::string& text) {
             if (ts.size() == 1) {
                 o.kind = Opnd::var;
                 o.c = c_name(ts[0]);
-                return o;
+                return as_declared(o);
             }
             if (o.w && ts.size() == 3 && (ts[1] == "+") && number(ts[2])) {
                 o.kind = Opnd::var;
                 o.c = c_name(ts[0]);
                 o.disp = int(std::stoul(number(ts[2])->substr(2), nullptr, 16));
-                return o;
+                return as_declared(o);
             }
         }
         for (auto& t : ts)
@@ -392,12 +400,12 @@ Opnd operand(const std::string& text) {
         if (nregs == 0 && off == "0") {   // [x]: the variable itself
             o.kind = Opnd::var;
             o.c = base;
-            return o;
+            return as_declared(o);
         }
         o.kind = Opnd::host;
         o.seg = "&(" + base + ")";
         o.off = "(unsigned)(" + off + ")";
-        if (auto l = layout_of(base))
+        if (auto l = layout_of(base); l && !l->pointer)
             o.layout = ", " + std::to_string(l->old_size) + ", " + l->new_size + ", " + (l->sgn ? "1" : "0");
         return o;
     }
@@ -422,7 +430,7 @@ std::string read(const Opnd& o, const std::string& w) {
     case Opnd::host:
         if (!o.layout.empty()) return "kewo_asm_erd(" + o.seg + ", " + o.off + ", " + w + o.layout + ")";
         return "kewo_asm_hrd(" + o.seg + ", " + o.off + ", " + w + ")";
-    case Opnd::var: return "KEWO_ASM_GET(" + o.c + ", " + std::to_string(o.disp) + ", " + w + ")";
+    case Opnd::var: return std::string(o.far_ptr ? "KEWO_ASM_GETP(" : "KEWO_ASM_GET(") + o.c + ", " + std::to_string(o.disp) + ", " + w + ")";
     }
     return "";
 }
@@ -439,7 +447,7 @@ std::string write(const Opnd& o, const std::string& w, const std::string& v) {
     case Opnd::host:
         if (!o.layout.empty()) return "kewo_asm_ewr(" + o.seg + ", " + o.off + ", " + w + o.layout + ", " + v + ");";
         return "kewo_asm_hwr(" + o.seg + ", " + o.off + ", " + w + ", " + v + ");";
-    case Opnd::var: return "KEWO_ASM_SET(" + o.c + ", " + std::to_string(o.disp) + ", " + w + ", " + v + ");";
+    case Opnd::var: return std::string(o.far_ptr ? "KEWO_ASM_SETP(" : "KEWO_ASM_SET(") + o.c + ", " + std::to_string(o.disp) + ", " + w + ", " + v + ");";
     }
     return "";
 }
