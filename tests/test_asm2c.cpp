@@ -348,6 +348,8 @@ main()
     dump(2000, 8);
     asm { cld; mov di, 2400; mov ax, 2B2Ah; mov cx, 7; rep stosw }
     dump(2400, 16);
+    asm { mov ax, 40h; mov ds, ax; mov si, 2006; lods byte ptr es:[si]; mov bl, al; mov ax, 0B800h; mov ds, ax }
+    sprintf(out + strlen(out), "%c\n", _BL);
     fputs(out, stdout);
     return 0;
 }
@@ -369,7 +371,8 @@ main()
               "abcdefgh\n"
               "******..--\n"
               "aaaaafgh\n"     // each byte copied as it was just written
-              "*+*+*+*+*+*+*+..\n");   // two bytes to a word, low first
+              "*+*+*+*+*+*+*+..\n"     // two bytes to a word, low first
+              "g\n");                 // lods with ES for its source
 }
 
 TEST(AsmRun, CVariablesAreOperandsWithTheOldSizes) {
@@ -384,6 +387,7 @@ signed char sc;
 unsigned char uc, buf[8] = "ABCDEFG";
 char far *screen, *made;
 int tbl[4] = {1, -2, 3, 4};
+struct pt { int x, y; } pt1 = {3, 4}, *pp = &pt1;
 char msg[] = "through DS:DX\n$";
 long lv = -1;
 int twice(void) { _AX = _AX * 2; return 0; }
@@ -415,7 +419,8 @@ int main(void)
     printf("%s\n", buf);
     asm { mov bx, 2; mov ax, tbl[bx]; mov tbl[bx+4], ax; mov cx, tbl[4]; mov byte ptr tbl[1], 0FFh }
     asm mov word ptr lv[2], 0
-    printf("%d %d %d %04X %ld\n", tbl[0], tbl[3], _CX, _AX, lv);
+    asm { mov ax, pt1.y; mov pp->x, ax }
+    printf("%d %d %d %04X %ld %d\n", tbl[0], tbl[3], _CX, _AX, lv, pt1.x);
     screen = MK_FP(0xB800, 0x10);
     asm les di, screen
     printf("%04X %04X\n", _ES, _DI);
@@ -438,7 +443,7 @@ int main(void)
               "-56 200 FF\n"          // 200 in a signed and an unsigned char; x's upper byte
               "3 5 0001\n"            // inc of an unsigned; 7 + FFFEh carries
               "ABCDECG\n"             // buf[2] into buf[5]
-              "-255 -2 3 FFFE 65535\n" // an int array's elements 2 bytes apart, signed
+              "-255 -2 3 0004 65535 4\n" // an int array's elements 2 bytes apart, signed; members
               "B800 0010\n"
               "0010 B800 Q\n"         // a far pointer's two words, read and made
               "42 4464\n"            // a C function called; 30000 + 40000 in 16 bits

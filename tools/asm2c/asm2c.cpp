@@ -116,6 +116,9 @@ std::vector<std::string> tokens(const std::string& s) {
             if (j == std::string::npos) refuse("a quote that does not end");
             r.push_back(s.substr(i, j - i + 1));
             i = j + 1;
+        } else if (c == '-' && i + 1 < s.size() && s[i + 1] == '>') {
+            r.push_back("->");
+            i += 2;
         } else if ((c == '<' || c == '>') && i + 1 < s.size() && s[i + 1] == c) {
             r.push_back(s.substr(i, 2));
             i += 2;
@@ -132,8 +135,10 @@ bool is_ident(const std::string& t) { return !t.empty() && ident_start(t[0]); }
 // A C identifier for an assembler label or name (@@x local labels).
 std::string c_name(const std::string& t) {
     if (t.rfind("@@", 0) == 0) return "kewo_local_" + t.substr(2);
-    for (char c : t)
-        if (!c_ident_char(c)) refuse("'" + t + "' cannot be a C name");
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (!c_ident_char(t[i]) && t[i] != '.' && !(t[i] == '-' && i + 1 < t.size() && t[i + 1] == '>') &&
+            !(t[i] == '>' && i > 0 && t[i - 1] == '-'))
+            refuse("'" + t + "' cannot be a C name");
     return t;
 }
 
@@ -306,6 +311,11 @@ Opnd operand(const std::string& text) {
     if (!brackets && seg.empty()) {
         // A C variable, a part of one (word ptr x+2), or a constant.
         if (is_ident(ts[0]) && lower(ts[0]) != "offset" && lower(ts[0]) != "seg" && !number(ts[0])) {
+            // A structure's member (s.count, p->count) is a C variable too.
+            while (ts.size() >= 3 && (ts[1] == "." || ts[1] == "->") && is_ident(ts[2]) && !reg_of(ts[2])) {
+                ts[0] = c_name(ts[0]) + ts[1] + c_name(ts[2]);
+                ts.erase(ts.begin() + 1, ts.begin() + 3);
+            }
             if (ts.size() == 1) {
                 o.kind = Opnd::var;
                 o.c = c_name(ts[0]);
@@ -586,6 +596,7 @@ bool later_cpu(const std::string& m) {
 
 bool is_mnemonic(const std::string& w) {
     std::string l = lower(w);
+    if (l == "movs" || l == "stos" || l == "lods" || l == "scas" || l == "cmps") return true;
     return simple().count(l) || alu_ops().count(l) || shift_ops().count(l) || strings().count(l) ||
            jumps().count(l) || later_cpu(l);
 }
@@ -687,10 +698,12 @@ std::string instruction(const std::string& text) {
     if (rep) {
         std::size_t s2 = rest.find_first_of(" \t");
         std::string m2 = lower(rest.substr(0, s2));
-        if (!strings().count(m2)) refuse("'" + m + "' before '" + m2 + "', which is not a string instruction");
-        if (s2 != std::string::npos && !trim(rest.substr(s2)).empty()) refuse("operands to '" + m2 + "'");
+        bool long_form = m2 == "movs" || m2 == "stos" || m2 == "lods" || m2 == "scas" || m2 == "cmps";
+        if (!strings().count(m2) && !long_form)
+            refuse("'" + m + "' before '" + m2 + "', which is not a string instruction");
+        if (!long_form && s2 != std::string::npos && !trim(rest.substr(s2)).empty()) refuse("operands to '" + m2 + "'");
         m = m2;
-        rest.clear();
+        rest = s2 == std::string::npos ? "" : trim(rest.substr(s2));
     }
     if (auto s = strings().find(m); s != strings().end()) {
         if (!rest.empty()) refuse("operands to '" + m + "'");
@@ -698,6 +711,29 @@ std::string instruction(const std::string& text) {
         std::string w = std::to_string(s->second.second), r = std::to_string(rep);
         if (base == "stos" || base == "scas" || base == "ins") return "kewo_asm_" + base + "(" + w + ", " + r + ");";
         return "kewo_asm_" + base + "(" + w + ", " + r + ", _DS);";
+    }
+    if (m == "movs" || m == "stos" || m == "lods" || m == "scas" || m == "cmps") {
+        // The long forms: the size from `byte ptr`/`word ptr`, the source's
+        // segment from an override; the destination is always ES:[DI].
+        std::vector<std::string> texts = split_operands(rest);
+        std::size_t n = m == "movs" || m == "cmps" ? 2 : 1;
+        if (texts.size() != n) refuse("'" + m + "' takes " + std::to_string(n) + " operand" + (n == 1 ? "" : "s"));
+        int w = 0;
+        std::string src = "_DS";
+        for (std::size_t k = 0; k < n; ++k) {
+            Opnd o = operand(texts[k]);
+            if (o.kind != Opnd::mem) refuse("'" + m + "' of something other than memory");
+            bool is_src = m == "lods" || ((m == "movs" || m == "cmps") && k == 1);
+            if (o.off != (is_src ? "(unsigned)(_SI)" : "(unsigned)(_DI)"))
+                refuse("'" + m + "' addresses " + (is_src ? "[si]" : "es:[di]") + " only");
+            if (!is_src && o.seg != "_ES" && o.seg != "_DS") refuse("'" + m + "' stores through ES only");
+            if (is_src) src = o.seg;
+            if (o.w == 8 || o.w == 16) w = o.w;
+        }
+        if (!w) refuse("the operand size is not known: say byte ptr or word ptr");
+        std::string ws = std::to_string(w), r = std::to_string(rep);
+        if (m == "stos" || m == "scas") return "kewo_asm_" + m + "(" + ws + ", " + r + ");";
+        return "kewo_asm_" + m + "(" + ws + ", " + r + ", " + src + ");";
     }
     if (later_cpu(m)) refuse("'" + m + "' is not an 8086/80186 instruction");
     if (jumps().count(m)) return "if (" + jumps().at(m) + ") goto " + label_target(rest, m) + ";";
