@@ -33,6 +33,7 @@ struct RefusedCase {
 TEST(AsmTranslate, EachRefusedFormNamesItsLineAndInstruction) {
     const RefusedCase cases[] = {
         {"f(){\n asm retf\n}\n", 2, "'retf'", "out of the function"},
+        {"f(){ asm { mov ax, 1; retf } }\n", 1, "'retf'", "out of the function"},   // after ';', not a comment
         {"f(){\n asm ret\n}\n", 2, "'ret'", "out of the function"},
         {"f(){\n asm {\n  nop\n  jmp far ptr there\n }\n}\n", 4, "'jmp far ptr there'", "far jmp"},
         {"f(){ asm jmp 0FFFFh:0000h }\n", 1, "'jmp 0FFFFh:0000h'", "absolute address"},
@@ -86,7 +87,7 @@ TEST(AsmTranslate, LeavesCAloneAndKeepsEveryLineOnItsLine) {
 
     // A block over several lines: the C after it is still on its line, after
     // the runtime's #include and the #line that puts line 1 back.
-    const std::string src = "f()\n{\n asm {\n  mov ax, 1 ; a comment\n  l1: dec ax\n  jnz l1\n }\n g();\n}\n";
+    const std::string src = "f()\n{\n asm {\n  mov ax, 1 ; a comment\n  l1: dec ax ; and now\n  jnz l1 ; loop until 0\n }\n g();\n}\n";
     auto r = translate(src, "dir/F.C");
     ASSERT_TRUE(r.errors.empty()) << r.errors[0].message;
     EXPECT_TRUE(r.changed);

@@ -145,9 +145,12 @@ std::string c_name(const std::string& t) {
 // A constant expression of numbers, C names and operators, as C.
 std::string const_expr(const std::vector<std::string>& ts) {
     std::string r;
+    auto value = [](const std::string& t) { return is_ident(t) || std::isdigit(static_cast<unsigned char>(t[0])) || t[0] == '\''; };
     for (std::size_t i = 0; i < ts.size(); ++i) {
         const std::string& t = ts[i];
         std::string l = lower(t);
+        if (i > 0 && value(t) && value(ts[i - 1]) && lower(ts[i - 1]) != "offset" && lower(ts[i - 1]) != "seg")
+            refuse("'" + ts[i - 1] + " " + t + "' is not an expression");
         if (auto n = number(t)) r += *n;
         else if (t[0] == '\'' && t.size() == 3) r += t;
         else if (t[0] == '\'' || t[0] == '"') refuse("a string " + t + " where a number is wanted");
@@ -960,7 +963,20 @@ bool starts_instruction(const std::string& s) {
     static const std::set<std::string> joins = {"byte", "word", "dword", "ptr", "short", "near", "far", "offset", "seg"};
     for (std::size_t k = 1; k < ts.size(); ++k)
         if (is_ident(ts[k - 1]) && is_ident(ts[k]) && !joins.count(lower(ts[k - 1]))) return false;
-    return true;
+    // Operands that only an instruction has; else words ("; and now") are
+    // one only when they translate ("push x", "jmp done").
+    // A refused one is still an instruction when its operands show it (a
+    // register, a comma, brackets, a size or distance) or when it has none.
+    if (ts.empty() || later_cpu(l)) return true;
+    static const std::set<std::string> shows = {",", "[", ":", "ptr", "far", "short", "offset", "seg"};
+    for (auto& k : ts)
+        if (reg_of(k) || wide_reg(k) || shows.count(lower(k)) || k[0] == '\'') return true;
+    try {
+        statement(t);
+        return true;
+    } catch (const Refused&) {
+        return false;
+    }
 }
 
 std::string without_asm_word(const std::string& s) {
@@ -1280,7 +1296,11 @@ std::string escape(const std::string& s) {
 
 Result translate(const std::string& source, const std::string& shown) {
     Result res;
-    Scanner(source, res).run();
+    try {
+        Scanner(source, res).run();
+    } catch (const Refused& r) {   // each statement catches its own; this is the scan's last word
+        res.errors.push_back({1, r.message});
+    }
     context = Context{};
     if (!res.changed) {
         res.text = source;
