@@ -51,6 +51,7 @@ TEST(AsmTranslate, EachRefusedFormNamesItsLineAndInstruction) {
         {"f(){ asm { db 66h, 0Fh } }\n", 1, "'db 66h, 0Fh'", "beyond the 8086"},
         {"f(){ asm mov [bx], 5 }\n", 1, "'mov [bx], 5'", "byte ptr or word ptr"},
         {"f(){ asm mov al, bx }\n", 1, "'mov al, bx'", "different sizes"},
+        {"f(){ asm mov [bx], es:[di] }\n", 1, "'mov [bx], es:[di]'", "two memory operands"},
         {"f(){ asm mov ax, 12G }\n", 1, "'mov ax, 12G'", "not a number"},
         {"f(){ asm hlt }\n", 1, "'hlt'", "halt"},
         {"f(){ asm mov ax, [bx+cx] }\n", 1, "'mov ax, [bx+cx]'", "cannot address memory"},

@@ -478,6 +478,10 @@ std::string width(const std::vector<Opnd>& ops, bool need = true) {
 }
 
 void same_width(const std::vector<Opnd>& ops) {
+    int in_memory = 0;
+    // A bare name may be a macro's number (mov count, MAX), so only brackets count here.
+    for (auto& o : ops) in_memory += o.kind == Opnd::mem || o.kind == Opnd::host;
+    if (in_memory > 1) refuse("two memory operands: one goes through a register");
     int w = 0;
     for (auto& o : ops) {
         if (o.kind != Opnd::reg) continue;
