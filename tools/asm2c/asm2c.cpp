@@ -797,8 +797,7 @@ std::string instruction(const std::string& text) {
                         "kewo_asm_push(_DI); }";
     if (m == "popa")
         return want(0), "{ _DI = kewo_asm_pop(); _SI = kewo_asm_pop(); _BP = kewo_asm_pop(); (void)kewo_asm_pop(); "
-                        "_BX = kewo_asm_pop(); _DX = kewo_asm_pop(); _CX = kewo_asm_pop(); _AX = kewo_asm_pop(); "
-                        "_SP = (unsigned short)(_SP + 0); }";
+                        "_BX = kewo_asm_pop(); _DX = kewo_asm_pop(); _CX = kewo_asm_pop(); _AX = kewo_asm_pop(); }";
     if (m == "int") {
         want(1);
         if (ops[0].kind != Opnd::imm) refuse("'int' of something other than a number");
