@@ -117,6 +117,21 @@ TEST(AsmTranslate, LeavesCAloneAndKeepsEveryLineOnItsLine) {
     EXPECT_NE(one.text.find("kewo_asm_incdec"), std::string::npos) << one.text;
 }
 
+TEST(AsmTranslate, AnIndexCountsTheNearestDeclarationsOldSizes) {
+    // The local char array hides the global int one; the int one's elements
+    // are 2 bytes apart to the old compiler, sizeof(int) here.
+    auto r = translate("int tbl[4];\nf() { asm mov ax, tbl[bx] }\ng() { char tbl[4]; asm mov al, tbl[bx] }\n", "D.C");
+    ASSERT_TRUE(r.errors.empty()) << r.errors[0].message;
+    std::istringstream in(r.text);
+    std::string line, f, g;
+    while (std::getline(in, line)) {
+        if (line.rfind("f()", 0) == 0) f = line;
+        if (line.rfind("g()", 0) == 0) g = line;
+    }
+    EXPECT_NE(f.find("kewo_asm_erd(&(tbl), (unsigned)(_BX), 16, 2, sizeof(int), 1)"), std::string::npos) << f;
+    EXPECT_NE(g.find("kewo_asm_erd(&(tbl), (unsigned)(_BX), 8, 1, 1, 1)"), std::string::npos) << g;
+}
+
 // ---- programs built by kewo-cc -------------------------------------------------
 
 struct Built {
@@ -464,6 +479,10 @@ int main()
             mov v, ax }
     asm mov bx, v; asm add bx, 1
     printf("%d %d\n", v, _BX);
+    __emit__(0xB8, 0x34, 0x12, 0x50, 0x5B);   // mov ax, 1234h; push ax; pop bx
+    asm { db 0B0h, 7
+          dw 4090h }                           // mov al, 7; nop; inc ax
+    printf("%04X %04X\n", _BX, _AX);
     return 0;
 }
 )";
@@ -472,7 +491,7 @@ int main()
     b.program = b.dir / "spell";
     auto r = run(b);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "6 7\n");
+    EXPECT_EQ(r.out, "6 7\n1234 1208\n");
 }
 
 TEST(AsmRun, ADivideErrorEndsTheProgramAsInterruptZero) {
