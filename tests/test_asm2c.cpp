@@ -110,6 +110,12 @@ TEST(AsmTranslate, LeavesCAloneAndKeepsEveryLineOnItsLine) {
         }
     }
 
+    // A brace quoted or in a comment does not end a block.
+    auto brace = translate("f(){ asm { mov al, '}' /* } */\n cmp al, 7Dh } g(); }\n", "B.C");
+    ASSERT_TRUE(brace.errors.empty()) << brace.errors[0].message;
+    EXPECT_NE(brace.text.find("'}'"), std::string::npos) << brace.text;
+    EXPECT_NE(brace.text.find("g(); }"), std::string::npos) << brace.text;
+
     // One line: ';' goes on to the next instruction, and what is not one is C.
     auto one = translate("f(){ asm mov ax, 1; inc ax; x = 2; }\n", "O.C");
     ASSERT_TRUE(one.errors.empty());

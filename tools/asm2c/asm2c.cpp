@@ -1195,7 +1195,24 @@ private:
                     out_ += '\n';
                     ++line_;
                 }
-            std::size_t e = s_.find('}', j + 1);
+            // The closing brace, past quoted characters and C comments.
+            std::size_t e = j + 1;
+            while (e < s_.size() && s_[e] != '}') {
+                if (s_[e] == '\'' || s_[e] == '"') {
+                    std::size_t q = s_.find(s_[e], e + 1);
+                    std::size_t nl = s_.find('\n', e + 1);
+                    e = q != std::string::npos && q < nl ? q + 1 : e + 1;
+                } else if (s_[e] == '/' && e + 1 < s_.size() && s_[e + 1] == '*') {
+                    std::size_t c = s_.find("*/", e + 2);
+                    e = c == std::string::npos ? s_.size() : c + 2;
+                } else if (s_[e] == '/' && e + 1 < s_.size() && s_[e + 1] == '/') {
+                    e = s_.find('\n', e);
+                    if (e == std::string::npos) e = s_.size();
+                } else {
+                    ++e;
+                }
+            }
+            if (e >= s_.size()) e = std::string::npos;
             if (e == std::string::npos) {
                 error(line_, "asm {", "the block does not end");
                 i_ = s_.size();
