@@ -241,8 +241,6 @@ std::optional<Layout> layout_of(const std::string& name) {
             typed = true;
         }
         if (!typed) continue;
-        // Past the type: other names of the same declaration, their sizes
-        // and initial values, never a pointer's star right before ours.
         if (pointer) return Layout{4, "sizeof(void *)", false, true};
         if (chars) return Layout{1, "1", !unsig};
         if (shorts) return Layout{2, "sizeof(short)", !unsig};
