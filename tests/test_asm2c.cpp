@@ -39,6 +39,8 @@ TEST(AsmTranslate, EachRefusedFormNamesItsLineAndInstruction) {
         {"f(){ asm jmp 0FFFFh:0000h }\n", 1, "'jmp 0FFFFh:0000h'", "absolute address"},
         {"f(){ asm call dword ptr [bx] }\n", 1, "'call dword ptr [bx]'", "other than a C function"},
         {"f(){ asm jmp bx }\n", 1, "'jmp bx'", "indirect jmp"},
+        {"f(){ asm jmp $+5 }\n", 1, "'jmp $+5'", "count of bytes"},
+        {"f(){ asm jmp $ }\n", 1, "'jmp $'", "never ends"},
         {"f(){\n\n asm mov cs:[bx], al\n}\n", 3, "'mov cs:[bx], al'", "self-modifying"},
         {"f(){ asm mov cs, ax }\n", 1, "'mov cs, ax'", "loading CS"},
         {"f(){ asm mov eax, 1 }\n", 1, "'mov eax, 1'", "not an 8086 register"},
@@ -275,6 +277,7 @@ const Case cases[] = {
     {"cmp ax, 0FFFFh\n jb below\n mov bx, 1\n jmp done\n below: mov bx, 2\n done:", 1, 0, 0, 0, 0, -1, 2, -1, -1, 0, 0},
     {"again: add bx, cx\n loop again", 0, 0, 4, 0, 0, -1, 10, 0, -1, 0, 0},
     {"jcxz none\n mov bx, 1\n none: nop", 0, 0, 0, 0, 0, -1, 0, -1, -1, 0, 0},
+    {"out 80h, al\n jmp short $+2\n mov bx, 5", 0, 0, 0, 0, 0, -1, 5, -1, -1, 0, 0},   // the I/O delay
     {"l1: inc bx\n cmp bx, 3\n loopne l1", 0, 0, 10, 0, 0, -1, 3, 7, -1, 0, 0},
     {"mov ax, 5\n cmp ax, 5\n jg big\n jge same\n mov bx, 9\n same: mov dx, 1\n big:", 0, 0, 0, 0, 0, -1, 0, -1, 1, 0, 0},
 };

@@ -742,7 +742,16 @@ std::string instruction(const std::string& text) {
     }
     if (later_cpu(m)) refuse("'" + m + "' is not an 8086/80186 instruction");
     if (jumps().count(m)) return "if (" + jumps().at(m) + ") goto " + label_target(rest, m) + ";";
-    if (m == "jmp") return "goto " + label_target(rest, m) + ";";
+    if (m == "jmp") {
+        // jmp $+2 (short) is the I/O delay between port accesses: the next instruction.
+        std::vector<std::string> ts = tokens(rest);
+        if (!ts.empty() && lower(ts[0]) == "short") ts.erase(ts.begin());
+        if (!ts.empty() && ts[0] == "$") {
+            if (ts.size() == 3 && ts[1] == "+" && ts[2] == "2") return ";";
+            refuse(ts.size() == 1 ? "a jump to itself, which never ends" : "a jump by a count of bytes");
+        }
+        return "goto " + label_target(rest, m) + ";";
+    }
     if (m == "call") {
         std::vector<std::string> ts = tokens(rest);
         if (!ts.empty() && lower(ts[0]) == "far") refuse("a far call");
