@@ -446,7 +446,8 @@ int main(void)
     asm { mov bx, 2; mov ax, tbl[bx]; mov tbl[bx+4], ax; mov cx, tbl[4]; mov byte ptr tbl[1], 0FFh }
     asm mov word ptr lv[2], 0
     asm { mov ax, pt1.y; mov pp->x, ax }
-    printf("%d %d %d %04X %ld %d\n", tbl[0], tbl[3], _CX, _AX, lv, pt1.x);
+    asm { mov dx, [tbl]; inc buf; mov cx, word ptr tbl+2 }
+    printf("%d %d %d %04X %ld %d %d %c\n", tbl[0], tbl[3], _CX, _AX, lv, pt1.x, _DX, buf[0]);
     screen = MK_FP(0xB800, 0x10);
     asm les di, screen
     printf("%04X %04X\n", _ES, _DI);
@@ -469,7 +470,8 @@ int main(void)
               "-56 200 FF\n"          // 200 in a signed and an unsigned char; x's upper byte
               "3 5 0001\n"            // inc of an unsigned; 7 + FFFEh carries
               "ABCDECG\n"             // buf[2] into buf[5]
-              "-255 -2 3 0004 65535 4\n" // an int array's elements 2 bytes apart, signed; members
+              "-255 -2 65534 0004 65535 4 65281 B\n" // an int array's elements 2 bytes apart, signed; members;
+                                      // an array's name is its first element
               "B800 0010\n"
               "0010 B800 Q\n"         // a far pointer's two words, read and made
               "42 4464\n"            // a C function called; 30000 + 40000 in 16 bits

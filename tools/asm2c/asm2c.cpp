@@ -194,6 +194,7 @@ struct Layout {
     std::string new_size;
     bool sgn;
     bool pointer = false;   // a pointer, taken as a far one: its offset, then its segment
+    bool array = false;     // an array: the name is its first bytes, not its address
 };
 
 // From the nearest declaration of `name` before the statement (a light
@@ -241,12 +242,18 @@ std::optional<Layout> layout_of(const std::string& name) {
             typed = true;
         }
         if (!typed) continue;
-        if (pointer) return Layout{4, "sizeof(void *)", false, true};
-        if (chars) return Layout{1, "1", !unsig};
-        if (shorts) return Layout{2, "sizeof(short)", !unsig};
-        if (longs >= 2) return Layout{8, "sizeof(long long)", !unsig};
-        if (longs) return Layout{4, "sizeof(long)", !unsig};
-        return Layout{2, "sizeof(int)", !unsig};
+        std::size_t after = p + name.size();
+        while (after < s.size() && (s[after] == ' ' || s[after] == '\t')) ++after;
+        bool array = after < s.size() && s[after] == '[';
+        Layout l = pointer    ? Layout{4, "sizeof(void *)", false}
+                   : chars    ? Layout{1, "1", !unsig}
+                   : shorts   ? Layout{2, "sizeof(short)", !unsig}
+                   : longs > 1 ? Layout{8, "sizeof(long long)", !unsig}
+                   : longs    ? Layout{4, "sizeof(long)", !unsig}
+                              : Layout{2, "sizeof(int)", !unsig};
+        l.pointer = pointer && !array;
+        l.array = array;
+        return l;
     }
     return std::nullopt;
 }
@@ -265,8 +272,22 @@ struct Opnd {
     bool code_seg = false;
 };
 
+std::string layout_args(const Layout& l) {
+    return ", " + std::to_string(l.old_size) + ", " + l.new_size + ", " + (l.sgn ? "1" : "0");
+}
+
+// A name as its declaration has it: an array's name is its first bytes.
 Opnd as_declared(Opnd o) {
-    if (auto l = layout_of(o.c)) o.far_ptr = l->pointer;
+    auto l = layout_of(o.c);
+    if (!l) return o;
+    o.far_ptr = l->pointer;
+    if (l->array) {
+        o.kind = Opnd::host;
+        o.seg = "&(" + o.c + ")";
+        o.off = "(unsigned)(" + std::to_string(o.disp) + ")";
+        if (l->new_size != "sizeof(void *)") o.layout = layout_args(*l);
+        if (!o.w) o.w = l->old_size == 1 ? 8 : 16;   // an element's size
+    }
     return o;
 }
 
@@ -416,8 +437,7 @@ Opnd operand(const std::string& text) {
         o.kind = Opnd::host;
         o.seg = "&(" + base + ")";
         o.off = "(unsigned)(" + off + ")";
-        if (auto l = layout_of(base); l && !l->pointer)
-            o.layout = ", " + std::to_string(l->old_size) + ", " + l->new_size + ", " + (l->sgn ? "1" : "0");
+        if (auto l = layout_of(base); l && l->new_size != "sizeof(void *)") o.layout = layout_args(*l);
         return o;
     }
     if (bp) refuse("[bp] addresses the stack frame, which is C's here: name the parameter or variable");
