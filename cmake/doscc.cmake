@@ -53,6 +53,11 @@ set_property(GLOBAL PROPERTY KEWO_DOS_CXX_FLAGS ${KEWO_DOS_CXX_FLAGS})
 # kewo-cc finds its configuration next to itself, or installed, relative to itself.
 add_executable(kewo-cc ${CMAKE_CURRENT_SOURCE_DIR}/tools/kewo-cc.cpp)
 target_compile_options(kewo-cc PRIVATE ${KEWO_WARNINGS})
+# Inline assembly's translator, a library of its own so tests can reach it.
+add_library(kewo_asm2c STATIC ${CMAKE_CURRENT_SOURCE_DIR}/tools/asm2c/asm2c.cpp)
+target_include_directories(kewo_asm2c PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tools)
+target_compile_options(kewo_asm2c PRIVATE ${KEWO_WARNINGS})
+target_link_libraries(kewo-cc PRIVATE kewo_asm2c)
 file(RELATIVE_PATH conf_rel /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR}/kewo/kewo-cc.conf)
 target_compile_definitions(kewo-cc PRIVATE KEWO_CC_INSTALLED_CONF="${conf_rel}")
 set_target_properties(kewo-cc PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})

@@ -94,8 +94,8 @@ deb)
     man -w kewo-cc
     man -w 7 kewo
     # Rendered, the pages hold the README sections they were made from.
-    MANPAGER=cat man kewo-cc 2>/dev/null | grep -q "THE DOS BUILD"
-    MANPAGER=cat man 7 kewo 2>/dev/null | grep -q "KEWO_ADAPTER"
+    MANPAGER=cat man kewo-cc 2>/dev/null | grep "THE DOS BUILD" >/dev/null
+    MANPAGER=cat man 7 kewo 2>/dev/null | grep "KEWO_ADAPTER" >/dev/null
     echo "man pages found and rendered"'
   ;;
 demo)
@@ -108,7 +108,7 @@ demo)
   printf 'click 50 182\n' > "$root/tmp/exit.script"
   run demo "
     for p in $test_only; do
-      if dpkg-query -W -f='\${Status}' \$p 2>/dev/null | grep -q 'install ok installed'; then
+      if dpkg-query -W -f='\${Status}' \$p 2>/dev/null | grep 'install ok installed' >/dev/null; then
         echo \"the demo's set installed \$p\"; exit 1
       fi
     done

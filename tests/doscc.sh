@@ -101,7 +101,7 @@ cc)
   sleep 1
   sed -i 's/"mydefs"/"remade"/' "$work/mk/mydefs.h"
   make -s -C "$work/mk" CC="$cc" CXX="$cc" 2>/dev/null || fail "make again"
-  "$work/mk/oldprog" | grep -q '^name remade' || fail "make did not rebuild after mydefs.h changed"
+  "$work/mk/oldprog" | grep '^name remade' >/dev/null || fail "make did not rebuild after mydefs.h changed"
 
   # The library's extras give way to a program's own definitions.
   "$cc" "$fixtures/OWNITOA.C" -o "$work/ownitoa" 2>/dev/null
@@ -156,8 +156,8 @@ cc)
   grep -q "undefined reference to .nothere" "$work/err.txt" || { cat "$work/err.txt"; fail "no linker message for nothere"; }
   grep -q "$work/u.c: in function" "$work/err.txt" || { cat "$work/err.txt"; fail "the linker's message names the temporary object"; }
 
-  "$cc" --help | grep -q '^Usage: kewo-cc' || fail "--help"
-  "$cc" --version | grep -q '^kewo-cc [0-9]' || fail "--version"
+  "$cc" --help | grep '^Usage: kewo-cc' >/dev/null || fail "--help"
+  "$cc" --version | grep '^kewo-cc [0-9]' >/dev/null || fail "--version"
   if "$cc" 2> "$work/err.txt"; then fail "no inputs accepted"; fi
   grep -q '^kewo-cc: no input files' "$work/err.txt" || fail "no one-line error without inputs"
 
@@ -172,7 +172,7 @@ cmake)
   cmake --build "$work/b" -j 4 >/dev/null 2> "$work/err.txt" || { cat "$work/err.txt"; fail "the DOS build failed"; }
   check_output "$work/b/oldprog"
   [ "$("$work/b/oldcpp")" = "cpp 21" ] || fail "oldcpp"
-  "$work/b/ordinary" | grep -q '^glibc random ' || fail "ordinary"
+  "$work/b/ordinary" | grep '^glibc random ' >/dev/null || fail "ordinary"
   check_own "$work/b/ownnames"
   check_oldio "$work/b/oldio"
   [ "$("$work/b/nested")" = "nested /* not a comment */" ] || fail "nested through kewo_add_dos_program"
@@ -182,7 +182,7 @@ cmake)
   sleep 1
   printf '#ifndef MYDEFS_H\r\n#define MYDEFS_H\r\n#define NAME "changed"\r\nint triple();\r\n#endif\r\n\x1a' > "$work/fx/mydefs.h"
   cmake --build "$work/b" -j 4 >/dev/null 2>&1
-  "$work/b/oldprog" | grep -q '^name changed$' || fail "oldprog was not rebuilt after mydefs.h changed"
+  "$work/b/oldprog" | grep '^name changed$' >/dev/null || fail "oldprog was not rebuilt after mydefs.h changed"
   echo "rebuilt after mydefs.h changed"
   ;;
 install)
@@ -201,7 +201,7 @@ install)
   cmake -S "$fixtures/project" -B "$work/b" -DCMAKE_PREFIX_PATH="$p" -DFIXTURES="$fixtures" -DSMOKE="$smoke" >/dev/null
   cmake --build "$work/b" -j 4 >/dev/null 2> "$work/err.txt" || { cat "$work/err.txt"; fail "the find_package build failed"; }
   check_output "$work/b/oldprog"
-  "$work/b/ordinary" | grep -q '^glibc random ' || fail "ordinary"
+  "$work/b/ordinary" | grep '^glibc random ' >/dev/null || fail "ordinary"
   run_smoke "$work/b/smoke"
 
   # A plain Makefile's way: pkg-config for an ordinary build and, for sources

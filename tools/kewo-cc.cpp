@@ -42,6 +42,8 @@
 #include <string>
 #include <vector>
 
+#include "asm2c/asm2c.h"
+
 #ifndef KEWO_CC_INSTALLED_CONF
 #define KEWO_CC_INSTALLED_CONF "../lib/kewo/kewo-cc.conf"
 #endif
@@ -592,6 +594,11 @@ public:
         if (auto z = text.find('\x1a'); z != std::string::npos) text.resize(z);
         if (!text.empty() && text.back() != '\n') text += '\n';
         if (nested_) text = unnest_comments(text);
+        // Inline assembly becomes C on the pseudo-registers first.
+        auto asm_c = kewo::asm2c::translate(text, shown);
+        for (const auto& e : asm_c.errors) std::cerr << shown << ":" << e.line << ": error: " << e.message << "\n";
+        if (!asm_c.errors.empty()) fail(shown + ": inline assembly that cannot be translated");
+        text = std::move(asm_c.text);
         bool top = depth_++ == 0;
         // C takes no call in a file-scope initialiser: such a variable gets
         // its value before main, as the old compilers' far pointers had it.

@@ -23,6 +23,7 @@
 #include <cstring>
 
 #include "../host/script.h"
+#include "asm_rt.h"
 #include "devices.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
@@ -309,7 +310,9 @@ void serve(bool whole) {
 }
 
 void window() {
-    if (Call::depth != 1 || !program_thread() || clk().in_service || !Call::pending) return;
+    // A wait between the program's cli and sti opens the window too, as the
+    // BIOS's own waits enable interrupts.
+    if (Call::depth != 1 + cli_depth() || !program_thread() || clk().in_service || !Call::pending) return;
     ProgramCode outside;
     service();
 }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "asm_rt.h"
 #include "devices.h"
 #include "font.h"
 #include "memory.h"
@@ -143,6 +144,7 @@ ProgramFns& program_fns() {
 void program_thunk(REGS&, SREGS&, void* ctx) {
     ProgramFn fn = program_fns().fns[reinterpret_cast<uintptr_t>(ctx)].first;
     ProgramCode outside;
+    KeptRegisters kept;
     fn();
 }
 
