@@ -75,6 +75,7 @@ function(kewo_add_dos_program name)
   foreach(f fopen freopen open creat access stat remove unlink rename mkdir rmdir chdir getcwd)
     list(APPEND wraps "-Wl,--wrap=${f}")
   endforeach()
-  target_link_options(${name} PRIVATE ${wraps})
+  # The machine is linked even into a program that calls none of it.
+  target_link_options(${name} PRIVATE ${wraps} "-Wl,-u,kewo_dos_machine")
   set_target_properties(${name} PROPERTIES C_STANDARD 90 C_STANDARD_REQUIRED ON C_EXTENSIONS ON)
 endfunction()

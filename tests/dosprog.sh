@@ -60,6 +60,16 @@ S
 [ "$(stat -c %s "$work/beep.wav")" -gt 1000 ] || fail "no beep recorded"
 echo "gfxtext: screen, output and sound as expected"
 
+# TICKS: a program that calls nothing of the PC and waits on the tick count
+# through its flat address; the count starts from the time of day and runs.
+# (The sanitizers' shadow leaves the first look without the fault that starts
+# the clock there: skipped.)
+if ! grep -q '^KEWO_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+  "$cc" "$src/tests/dosprog/TICKS.C" -o "$work/ticks" 2>/dev/null
+  (cd "$work" && KEWO_VIDEO=headless timeout 30 ./ticks) || fail "ticks: status $?"
+  echo "ticks: the clock ran for a program that only reads the data area"
+fi
+
 # DOSCALL: the console through interrupt 21h: a '$' string, characters, a
 # key without echo, a line typed with echo and backspace, and the exit code.
 "$cc" "$src/tests/dosprog/DOSCALL.C" -o "$work/doscall"

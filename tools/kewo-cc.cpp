@@ -1019,6 +1019,7 @@ int driver(const Args& args) {
     link.insert(link.end(), both_flags.begin(), both_flags.end());
     link.insert(link.end(), cfg.libs.begin(), cfg.libs.end());
     for (const char* w : wrapped) link.push_back(std::string("-Wl,--wrap=") + w);
+    link.push_back("-Wl,-u,kewo_dos_machine");
     link.insert(link.end(), {"-o", output.empty() ? "a.out" : output});
     std::string err;
     int st = run(link, &err, true);

@@ -24,6 +24,7 @@
 
 #include "../host/script.h"
 #include "asm_rt.h"
+#include "memory.h"
 #include "devices.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
@@ -199,9 +200,11 @@ bool program_thread() {
     return this_tid() == c.tid;
 }
 
-void start_clock() {
+void start_clock(bool open_host) {
     Clock& c = clk();
     if (c.running || !program_thread()) return;
+    bios::seed_ticks();
+    memory::unguard_data_area();
     libraries_seen_ns = 0;
     find_libraries();
     struct sigaction sa{};
@@ -226,7 +229,7 @@ void start_clock() {
     c.running = true;
     // The screen is in use: a program that only writes to it, and never
     // polls, has its window now as one that polls does at its first poll.
-    if (!c.in_service && Call::depth <= 1) host();
+    if (open_host && !c.in_service && Call::depth <= 1) host();
 }
 
 void set_divisor(uint32_t divisor) {

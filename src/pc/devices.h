@@ -79,7 +79,10 @@ private:
 // outermost Call returns).
 namespace irq {
 bool program_thread();       // the thread that booted the PC
-void start_clock();          // the 18.2 Hz timer and key signals; program thread, once
+// The 18.2 Hz timer and key signals; program thread, once. The tick count
+// starts from the time of day; `open_host` opens the window too, as a
+// program's first use of the screen does.
+void start_clock(bool open_host = true);
 bool clock_running();
 void kick();                 // any thread: the program's thread should service soon
 void service();              // program thread, outside the PC: run what waits
@@ -101,6 +104,7 @@ uint32_t divisor();
 
 // Internal hooks of the BIOS modules (src/pc/bios).
 namespace bios {
+void seed_ticks();           // the data area's tick count from the time of day
 void install();              // BIOS handlers on their vectors, data area at power-on
 void keyboard_service();     // keys queued for interrupt 09h
 void input_keys();           // keys at the front of the host input queue, to the controller

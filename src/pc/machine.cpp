@@ -132,6 +132,14 @@ std::string audio_path(const char* value) {
 __attribute__((constructor)) void boot_at_start() { boot(); }
 
 }  // namespace
+}  // namespace pc
+
+// A DOS build links the machine even when the program calls none of it (one
+// that only reads the data area or the screen through far pointers): the
+// linker is told to want this.
+extern "C" const int kewo_dos_machine = 1;
+
+namespace pc {
 
 std::string parse_settings(Settings& s) {
     s = Settings{};

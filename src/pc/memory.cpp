@@ -7,6 +7,8 @@
 // ROM's pages when first touched: the ROM never changes.
 #include "memory.h"
 
+#include "devices.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -66,6 +68,9 @@ constexpr int max_copies = 1024;
 uintptr_t copies[max_copies];
 volatile sig_atomic_t copy_count = 0;
 volatile sig_atomic_t copies_on = 0;
+// The data area's page of the flat 0x0040 window, closed until the clock runs.
+constexpr uintptr_t data_area_page = uintptr_t(0x0040) << 16;
+volatile sig_atomic_t data_area_guarded = 0;
 struct sigaction previous_segv;
 
 [[noreturn]] void fail(const char* what) {
@@ -92,6 +97,15 @@ int file(const char* name, uint32_t bytes) {
 // system calls and plain stores here.
 void on_segv(int sig, siginfo_t* si, void* uc) {
     auto a = reinterpret_cast<uintptr_t>(si->si_addr);
+    // A look at the data area through its flat form before the PC's clock
+    // runs: open the page and start the clock, so the tick count counts. A
+    // fault of the program's own load, on its own thread, not an interrupt.
+    if (data_area_guarded && si->si_code == SEGV_ACCERR && a - data_area_page < page) {
+        data_area_guarded = 0;
+        mprotect(reinterpret_cast<void*>(data_area_page), page, PROT_READ | PROT_WRITE);
+        irq::start_clock(false);
+        return;
+    }
     if (copies_on && si->si_code == SEGV_MAPERR && a >= 0xF0010000u && a <= 0xFFFFFFFFu) {
         uintptr_t first = a & ~uintptr_t(page - 1);
         void* want = reinterpret_cast<void*>(first);
@@ -213,6 +227,16 @@ void reset() {
         lent = true;
         lend_rom_forms();
     }
+    if (copies_on && m.windows[0].mapped && !irq::clock_running() && !data_area_guarded &&
+        mprotect(reinterpret_cast<void*>(data_area_page), page, PROT_NONE) == 0)
+        data_area_guarded = 1;
+}
+
+void unguard_data_area() {
+    if (!data_area_guarded) return;
+    data_area_guarded = 0;
+    if (mem().windows[0].mapped)
+        mprotect(reinterpret_cast<void*>(data_area_page), page, PROT_READ | PROT_WRITE);
 }
 
 }  // namespace pc::memory

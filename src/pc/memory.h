@@ -30,5 +30,9 @@ bool window_at(uint16_t seg);
 
 // Power-on: all of it zero again, its pages given back.
 void reset();
+// The flat 0x0040xxxx window's first page (the data area) stays closed
+// until the timer runs, so a program that reads the tick count there
+// without any call of the PC starts the clock with its first look.
+void unguard_data_area();
 
 }  // namespace pc::memory

@@ -6,6 +6,7 @@
 
 #include "../keynames.h"
 #include "devices.h"
+#include "memory.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 
@@ -56,7 +57,7 @@ Bios& kb() {
 }
 
 uint8_t* shift_byte(int n) {
-    return static_cast<uint8_t*>(pc_mk_fp(0x0040, uint16_t(0x17 + n)));
+    return memory::at(0x400u + 0x17u + unsigned(n));
 }
 
 // The buffer as the data area shows it: the first 15 keys in the 16 words
@@ -75,13 +76,13 @@ Mirror& mirror() {
 
 // A word of the data area (little-endian, as the PC keeps it).
 bool bda_get(uint16_t off, uint16_t& v) {
-    auto* p = static_cast<uint8_t*>(pc_mk_fp(0x0040, off));
+    auto* p = memory::at(0x400u + off);
     if (!p) return false;
     v = uint16_t(p[0] | p[1] << 8);
     return true;
 }
 void bda_put(uint16_t off, uint16_t v) {
-    if (auto* p = static_cast<uint8_t*>(pc_mk_fp(0x0040, off))) {
+    if (auto* p = memory::at(0x400u + off)) {
         p[0] = uint8_t(v);
         p[1] = uint8_t(v >> 8);
     }

@@ -33,16 +33,7 @@ void write_ticks(uint32_t t) {
         for (int i = 0; i < 4; ++i) p[i] = uint8_t(t >> (8 * i));
 }
 
-// The tick count starts from the time of day, as a PC's does at boot.
-void ensure_clock() {
-    if (irq::clock_running()) return;
-    time_t now = time(nullptr);
-    tm local{};
-    localtime_r(&now, &local);
-    long secs = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
-    write_ticks(uint32_t(double(secs) * 1193182.0 / 65536.0) % ticks_per_day);
-    irq::start_clock();
-}
+void ensure_clock() { irq::start_clock(); }
 
 void timer_interrupt(REGS&, SREGS&, void*) {
     uint32_t t = read_ticks() + 1;
@@ -118,6 +109,15 @@ timespec plus_ms(timespec t, long ms) {
 }  // namespace
 
 namespace bios {
+// The tick count starts from the time of day, as a PC's does at boot.
+void seed_ticks() {
+    time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    long secs = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
+    write_ticks(uint32_t(double(secs) * 1193182.0 / 65536.0) % ticks_per_day);
+}
+
 void text_tick() {
     if (Call::inside()) return;
     Call in;
