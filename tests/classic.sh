@@ -149,6 +149,21 @@ snap bands.png
 key x
 EOF
   ;;
+vesa)
+  # 640x480 in 256 colours, the grid written bank by bank: the frame's
+  # corners, cells in the first bank, across bank ends and in the last.
+  cat > "$script" <<'EOF'
+expect 0 0 15
+expect 639 479 15
+expect 20 15 0
+expect 620 15 15
+expect 100 110 50
+expect 300 409 215
+expect 620 465 255
+snap vesa.png
+key x
+EOF
+  ;;
 *) fail "no such program" ;;
 esac
 
@@ -159,6 +174,10 @@ status=0
 if [ "$name" = bands ]; then
   # 256 colours: an 8-bit palette image (the IHDR's bit depth, byte 24).
   [ "$(od -An -tu1 -j24 -N1 "$work/bands.png" | tr -d ' ')" = 8 ] || fail "bands.png is not 8 bits a pixel"
+fi
+if [ "$name" = vesa ]; then
+  # The snapshot is the mode's size: 640 x 480 (the IHDR's width and height).
+  [ "$(od -An -tu1 -j16 -N8 "$work/vesa.png" | tr -s ' ')" = " 0 0 2 128 0 0 1 224" ] || fail "vesa.png is not 640x480"
 fi
 for png in "$work"/*.png; do
   [ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "$png is no PNG"

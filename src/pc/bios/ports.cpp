@@ -121,12 +121,11 @@ uint8_t input_status() {
 
 // 3DAh (or 3BAh): the timed bits go to the card, whose read also resets
 // the attribute controller's flip-flop.
-uint8_t status_port(uint16_t port) {
+uint8_t status_port() {
     uint8_t v = input_status();
     vga::Vga& card = vga::card();
     card.input_status = v;
     card.in((card.misc & 1) ? 0x3DA : 0x3BA);
-    (void)port;
     return v;
 }
 
@@ -238,7 +237,7 @@ uint8_t read_port(uint16_t port) {
     }
     case 0x20: return 0;       // nothing in service
     case 0x21: return 0;       // no interrupt masked
-    case 0x3DA: case 0x3BA: return status_port(port);
+    case 0x3DA: case 0x3BA: return status_port();
     case 0x3C7: return p.dac_reading ? 0x03 : 0x00;
     case 0x3C8: return uint8_t(p.dac_write);
     case 0x3C9: {

@@ -13,6 +13,13 @@
 #include "vga/vga.h"
 
 namespace pc {
+namespace bios {
+// The extended BIOS (vesa.cpp).
+void vesa_install();
+void vesa_leave();
+void vesa_call(REGS& r, SREGS& s);
+}  // namespace bios
+
 namespace {
 
 struct State {
@@ -124,7 +131,18 @@ uint8_t mode_number() {
     return w >= 640 ? 0x0E : 0x0D;
 }
 
+bool have_mode(uint8_t mode) {
+    switch (mode & 0x7F) {
+    case 0x00: case 0x01: case 0x02: case 0x03: case 0x07: case 0x0D: case 0x0E: case 0x10: case 0x12: return true;
+    case 0x13: return settings().adapter == Adapter::vga;
+    default: return false;
+    }
+}
+
 void set_mode(uint8_t mode) {
+    if (!have_mode(mode)) return;   // a mode this adapter does not have
+    // The window at A000 is video memory's own again before the mode clears it.
+    bios::vesa_leave();
     switch (mode & 0x7F) {
     case 0x00: case 0x01:
         video::set_mode(video::Kind::text);
@@ -273,6 +291,7 @@ void video_services(REGS& r, SREGS& s, void*) {
         break;
     }
     case 0x0E: bios::teletype(r.h.al, r.h.bl, text()); break;
+    case 0x4F: bios::vesa_call(r, s); break;
     case 0x11:   // the ROM fonts loaded for text: 8x14 (28 lines), 8x8 (50), 8x16 (25)
     {
         if (r.h.al == 0x30) {
@@ -318,6 +337,8 @@ void video_services(REGS& r, SREGS& s, void*) {
 }  // namespace
 
 namespace bios {
+
+void set_video_mode(uint8_t mode) { set_mode(mode); }
 
 void sync_mode() {
     State& s = st();
@@ -462,6 +483,7 @@ namespace dev {
 void video_bios_install() {
     set_vector(0x10, install_code(video_services, nullptr));
     video_rom();
+    bios::vesa_install();
     st().seen = false;   // the data area is filled at the next look
 }
 }  // namespace dev
