@@ -20,6 +20,9 @@ namespace bios {
 // The speaker module: the gate and data bits of 61h and the divisor of
 // channel 2 decide what it plays.
 void speaker_update(bool gate, bool data, uint16_t divisor);
+// The A000 window as the card's registers make it (vga_window.cpp).
+void vga_window_flush();
+void vga_window_update();
 }
 
 namespace {
@@ -293,7 +296,11 @@ void write_port(uint16_t port, uint8_t v) {
         break;
     case 0x3C0: case 0x3C1: attribute_write(v); break;
     default:
-        if (vga::Vga::owns(port)) vga::card().out(port, v);
+        if (vga::Vga::owns(port)) {
+            bios::vga_window_flush();
+            vga::card().out(port, v);
+            bios::vga_window_update();
+        }
         break;   // 20h end of interrupt and anything else: accepted
     }
 }

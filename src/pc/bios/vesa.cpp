@@ -121,6 +121,7 @@ void vesa_leave() {
 
 // Function 00h, for 4F02h with a VGA mode; the caller's.
 void set_video_mode(uint8_t mode);
+void vga_window_leave();
 
 void vesa_call(REGS& r, SREGS& s) {
     Vesa& v = vesa();
@@ -158,6 +159,8 @@ void vesa_call(REGS& r, SREGS& s) {
     r.x.dx = q.dx;
     if (function == 0x02 && q.ax == 0x004F) {
         const vga::VbeMode* m = v.vbe->mode();
+        v.mapped = ~0u;
+        vga_window_leave();   // the window is video memory's own, then the bank's
         video::set_card_mode(m->width, m->height, paint);
         vga::card().invalidate();
         sync_mode();

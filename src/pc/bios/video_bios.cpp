@@ -18,6 +18,10 @@ namespace bios {
 void vesa_install();
 void vesa_leave();
 void vesa_call(REGS& r, SREGS& s);
+// The A000 window outside chain 4 (vga_window.cpp).
+void vga_window_install();
+void vga_window_leave();
+void vga_window_mode(int mode);
 }  // namespace bios
 
 namespace {
@@ -143,6 +147,7 @@ void set_mode(uint8_t mode) {
     if (!have_mode(mode)) return;   // a mode this adapter does not have
     // The window at A000 is video memory's own again before the mode clears it.
     bios::vesa_leave();
+    bios::vga_window_leave();
     switch (mode & 0x7F) {
     case 0x00: case 0x01:
         video::set_mode(video::Kind::text);
@@ -162,6 +167,7 @@ void set_mode(uint8_t mode) {
     // The card's registers as this mode's set leaves them (bit 7: the memory kept).
     vga::set_bios_mode(vga::card(), mode & 0x7F, mode & 0x80);
     vga::card().invalidate();
+    bios::vga_window_mode(mode & 0x7F);
     bios::sync_mode();
     video::publish();
 }
@@ -484,6 +490,7 @@ void video_bios_install() {
     set_vector(0x10, install_code(video_services, nullptr));
     video_rom();
     bios::vesa_install();
+    bios::vga_window_install();
     st().seen = false;   // the data area is filled at the next look
 }
 }  // namespace dev
