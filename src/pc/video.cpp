@@ -111,6 +111,8 @@ void set_card_mode(int width, int height, void (*paint)(uint8_t*, int, int)) {
     default_palette();
 }
 
+void set_publish_hook(void (*fn)()) { vid().publish_hook = fn; }
+
 Kind kind() { return vid().kind; }
 int width() { return vid().w; }
 int height() { return vid().h; }
@@ -169,6 +171,7 @@ void request_publish() { publish_wanted.store(true, std::memory_order_relaxed); 
 void publish() {
     publish_wanted.store(false, std::memory_order_relaxed);
     Video& v = vid();
+    if (v.publish_hook) v.publish_hook();
     if (v.paint) v.paint(v.pages[0].data(), v.w, v.h);
     bool graphics = v.kind == Kind::graphics;
     if (!graphics) draw_text(v, v.full);

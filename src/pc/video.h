@@ -98,6 +98,9 @@ int colours();                 // 16, or 256 in mode 13h and card_mode's
 // them), called before each publish and snapshot takes the page. Until the
 // next mode set.
 void set_card_mode(int width, int height, void (*paint)(uint8_t* page, int width, int height));
+// Called at the start of every publish and snapshot, in any mode: the VGA's
+// window hands on what a program stored through it. Null: none.
+void set_publish_hook(void (*fn)());
 
 // The program used the screen or keyboard: hosts should show a window.
 void want_window();
