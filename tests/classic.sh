@@ -149,6 +149,47 @@ snap bands.png
 key x
 EOF
   ;;
+vesa)
+  # 640x480 in 256 colours, the grid written bank by bank: the frame's
+  # corners, cells in the first bank, across bank ends and in the last.
+  cat > "$script" <<'EOF'
+expect 0 0 15
+expect 639 479 15
+expect 20 15 0
+expect 620 15 15
+expect 100 110 50
+expect 300 409 215
+expect 620 465 255
+snap vesa.png
+key x
+EOF
+  ;;
+modex)
+  # 320x240 unchained, three pages drawn plane by plane: each page shown in
+  # turn as Space flips the start address, then the first again.
+  cat > "$script" <<'EOF'
+expect 0 0 15
+expect 319 239 15
+expect 10 10 1
+expect 50 120 14
+expect 150 120 1
+snap modex0.png
+key Space
+expect 10 10 2
+expect 50 120 2
+expect 150 120 14
+snap modex1.png
+key Space
+expect 10 10 3
+expect 250 120 14
+expect 150 120 3
+expect 319 239 15
+snap modex2.png
+key Space
+expect 10 10 1
+key Esc
+EOF
+  ;;
 *) fail "no such program" ;;
 esac
 
@@ -159,6 +200,17 @@ status=0
 if [ "$name" = bands ]; then
   # 256 colours: an 8-bit palette image (the IHDR's bit depth, byte 24).
   [ "$(od -An -tu1 -j24 -N1 "$work/bands.png" | tr -d ' ')" = 8 ] || fail "bands.png is not 8 bits a pixel"
+fi
+if [ "$name" = modex ]; then
+  # The snapshots are the picture the CRTC shapes: 320 x 240.
+  for n in 0 1 2; do
+    [ "$(od -An -tu1 -j16 -N8 "$work/modex$n.png" | tr -s ' ')" = " 0 0 1 64 0 0 0 240" ] || fail "modex$n.png is not 320x240"
+  done
+  ! cmp -s "$work/modex0.png" "$work/modex1.png" || fail "pages 0 and 1 look the same"
+fi
+if [ "$name" = vesa ]; then
+  # The snapshot is the mode's size: 640 x 480 (the IHDR's width and height).
+  [ "$(od -An -tu1 -j16 -N8 "$work/vesa.png" | tr -s ' ')" = " 0 0 2 128 0 0 1 224" ] || fail "vesa.png is not 640x480"
 fi
 for png in "$work"/*.png; do
   [ "$(head -c 8 "$png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a ] || fail "$png is no PNG"

@@ -200,6 +200,23 @@ bool address_of(const void* p, uint16_t& seg, uint16_t& off) {
     return true;
 }
 
+bool map_a000(int fd, uint64_t offset) {
+    Memory& m = mem();
+    const bool own = fd < 0;
+    if (own) {
+        fd = m.upper_fd;
+        offset = 0;
+    }
+    auto place = [&](void* at, int from, uint64_t off) {
+        return mmap(at, seg_bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, from, off_t(off)) == at;
+    };
+    bool ok = place(m.high, fd, offset);
+    for (const Window& w : m.windows)
+        if (ok && w.seg == 0xA000 && w.mapped) ok = place(reinterpret_cast<void*>(uintptr_t(w.seg) << 16), fd, offset);
+    if (!ok && !own) map_a000(-1, 0);
+    return ok;
+}
+
 bool window_at(uint16_t seg) {
     for (const Window& w : mem().windows)
         if (w.seg == seg) return w.mapped;
@@ -209,6 +226,7 @@ bool window_at(uint16_t seg) {
 
 void reset() {
     Memory& m = mem();
+    map_a000(-1, 0);
     // Punched out, the pages read zero again and take no memory.
     if (fallocate(m.low_fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, low_file) != 0)
         std::memset(m.low, 0, upper);

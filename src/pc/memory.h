@@ -28,6 +28,12 @@ bool address_of(const void* p, uint16_t& seg, uint16_t& off);
 // copies of the ROM made when touched.
 bool window_at(uint16_t seg);
 
+// The A000 window's 64 KB (linear A0000h and 0xA0000000 alike) shown from
+// `fd` at `offset`, a multiple of 64 KB: a bank of a card's larger memory.
+// fd < 0 shows video memory's own pages there again. False if it could not
+// be mapped (the window is then video memory's own).
+bool map_a000(int fd, uint64_t offset);
+
 // Power-on: all of it zero again, its pages given back.
 void reset();
 // The flat 0x0040xxxx window's first page (the data area) stays closed

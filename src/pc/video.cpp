@@ -63,6 +63,7 @@ void retarget();
 void set_mode(Kind kind, int width, int height, int npages, int colours) {
     Video& v = vid();
     if (v.chunky) unmap_segment(chunky_segment);
+    v.paint = nullptr;
     v.kind = kind;
     v.chunky = kind == Kind::graphics && colours == 256 && chunky_memory();
     if (v.chunky) {
@@ -103,6 +104,14 @@ void set_mode(Kind kind, int width, int height, int npages, int colours) {
     v.full = true;
     retarget();
 }
+
+void set_card_mode(int width, int height, void (*paint)(uint8_t*, int, int)) {
+    set_mode(Kind::graphics, width, height, 1);
+    vid().paint = paint;
+    default_palette();
+}
+
+void set_publish_hook(void (*fn)()) { vid().publish_hook = fn; }
 
 Kind kind() { return vid().kind; }
 int width() { return vid().w; }
@@ -162,6 +171,8 @@ void request_publish() { publish_wanted.store(true, std::memory_order_relaxed); 
 void publish() {
     publish_wanted.store(false, std::memory_order_relaxed);
     Video& v = vid();
+    if (v.publish_hook) v.publish_hook();
+    if (v.paint) v.paint(v.pages[0].data(), v.w, v.h);
     bool graphics = v.kind == Kind::graphics;
     if (!graphics) draw_text(v, v.full);
     const Changes& changed = v.dirty;

@@ -90,7 +90,17 @@ void dac(int i, uint8_t& r, uint8_t& g, uint8_t& b);
 void set_dac(int i, uint8_t r, uint8_t g, uint8_t b);
 void default_palette();        // registers and DAC as at power-on
 uint32_t rgb(int i);           // index i as 0xRRGGBB now
-int colours();                 // 16, or 256 in mode 13h
+int colours();                 // 16, or 256 in mode 13h and card_mode's
+
+// A 256-colour picture the VGA card makes from its own memory (the extended
+// BIOS's modes, unchained 256 colours): one width x height page, which
+// `paint` keeps up to date (it draws the rows that changed and touches
+// them), called before each publish and snapshot takes the page. Until the
+// next mode set.
+void set_card_mode(int width, int height, void (*paint)(uint8_t* page, int width, int height));
+// Called at the start of every publish and snapshot, in any mode: the VGA's
+// window hands on what a program stored through it. Null: none.
+void set_publish_hook(void (*fn)());
 
 // The program used the screen or keyboard: hosts should show a window.
 void want_window();

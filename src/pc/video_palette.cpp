@@ -91,9 +91,10 @@ void set_dac(int i, uint8_t r, uint8_t g, uint8_t b) {
 void default_palette() {
     Video& v = vid();
     // In mode 13h the registers pass the 16 colours straight to the DAC.
-    for (int i = 0; i < 16; ++i) v.regs[i] = v.chunky ? uint8_t(i) : default_registers[i];
+    const bool deep = v.chunky || v.paint;
+    for (int i = 0; i < 16; ++i) v.regs[i] = deep ? uint8_t(i) : default_registers[i];
     for (int i = 0; i < 256; ++i) {
-        if (v.chunky) vga256_colour(i, v.dacs[i][0], v.dacs[i][1], v.dacs[i][2]);
+        if (deep) vga256_colour(i, v.dacs[i][0], v.dacs[i][1], v.dacs[i][2]);
         else if (i < 64) ega_colour(i, v.dacs[i][0], v.dacs[i][1], v.dacs[i][2]);
         else v.dacs[i][0] = v.dacs[i][1] = v.dacs[i][2] = 0;
     }
@@ -101,11 +102,11 @@ void default_palette() {
     v.full = true;
 }
 
-int colours() { return vid().chunky ? 256 : 16; }
+int colours() { return vid().chunky || vid().paint ? 256 : 16; }
 
 uint32_t rgb(int i) {
     const Video& v = vid();
-    const uint8_t* d = v.chunky ? v.dacs[i & 255] : v.dacs[v.regs[i & 15]];
+    const uint8_t* d = v.chunky || v.paint ? v.dacs[i & 255] : v.dacs[v.regs[i & 15]];
     return six_to_rgb(d[0], d[1], d[2]);
 }
 

@@ -31,6 +31,8 @@ struct Video {
     int cols = text_cols, cell_height = cell_h, text_height = 400;
     int w = 640, h = 400, npages = 1;
     bool chunky = false;        // 256 colours, a byte a pixel at A000:0000
+    void (*paint)(uint8_t*, int, int) = nullptr;   // set_card_mode's: 256 colours, painted by the card
+    void (*publish_hook)() = nullptr;               // set_publish_hook's
     std::array<std::vector<uint8_t>, max_pages> pages;
     int active = 0, visual = 0;
     uint8_t* text = memory::at(uint32_t(text_segment) << 4);   // B800:0000, the PC's memory

@@ -168,6 +168,8 @@ const uint8_t* shown_pixels(int& width, int& height) {
     Video& v = vid();
     width = v.w;
     height = v.h;
+    if (v.publish_hook) v.publish_hook();
+    if (v.paint) v.paint(v.pages[0].data(), v.w, v.h);
     if (v.kind == Kind::graphics) return page(v.visual);
     static std::vector<uint8_t> drawn;
     drawn.resize(std::size_t(640) * v.text_height);

@@ -1,8 +1,9 @@
 // I/O ports: the keyboard controller's 60h, the system port 61h, the
 // timer's channel 0 behind interrupt 08h (40h) and channel 2 behind the
 // speaker (42h), both programmed through 43h, the interrupt
-// controller's 20h, the VGA's status 3DAh and DAC 3C7h-3C9h. Any other port
-// reads FFh and ignores writes, as an empty bus does.
+// controller's 20h, the VGA's DAC 3C7h-3C9h, and the rest of the VGA's
+// registers on the card (its status 3DAh timed here). Any other port reads
+// FFh and ignores writes, as an empty bus does.
 #include <time.h>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "video.h"
+#include "vga/vga.h"
 
 namespace pc {
 
@@ -18,6 +20,9 @@ namespace bios {
 // The speaker module: the gate and data bits of 61h and the divisor of
 // channel 2 decide what it plays.
 void speaker_update(bool gate, bool data, uint16_t divisor);
+// The A000 window as the card's registers make it (vga_window.cpp).
+void vga_window_flush();
+void vga_window_update();
 }
 
 namespace {
@@ -110,9 +115,36 @@ uint8_t input_status() {
         v = status(t);
         spin.same = spin.toggles = 0;
     }
+    // The CRTC latches the start address and panning as the retrace begins.
+    if ((v & 0x08) && !(spin.status & 0x08)) vga::card().retrace();
     spin.last = t;
     spin.status = v;
     return v;
+}
+
+// 3DAh (or 3BAh): the timed bits go to the card, whose read also resets
+// the attribute controller's flip-flop.
+uint8_t status_port() {
+    uint8_t v = input_status();
+    vga::Vga& card = vga::card();
+    card.input_status = v;
+    card.in((card.misc & 1) ? 0x3DA : 0x3BA);
+    return v;
+}
+
+// 3C0h: the attribute controller. Its 16 palette registers are the ones the
+// video module shows the 16-colour modes through, so a program's own writes
+// and the BIOS's give the same colours.
+void attribute_write(uint8_t v) {
+    vga::Vga& card = vga::card();
+    bool data = card.attr_data;
+    int index = card.attr_index & 0x1F;
+    uint8_t before = card.attr[index];
+    card.out(0x3C0, v);
+    if (data && index < 16 && card.attr[index] != before) {
+        video::set_palette_register(index, card.attr[index] & 0x3F);
+        video::maybe_publish();
+    }
 }
 
 // What channel 0 holds now: it counts down at 1193182 Hz from its divisor
@@ -208,7 +240,7 @@ uint8_t read_port(uint16_t port) {
     }
     case 0x20: return 0;       // nothing in service
     case 0x21: return 0;       // no interrupt masked
-    case 0x3DA: case 0x3BA: return input_status();
+    case 0x3DA: case 0x3BA: return status_port();
     case 0x3C7: return p.dac_reading ? 0x03 : 0x00;
     case 0x3C8: return uint8_t(p.dac_write);
     case 0x3C9: {
@@ -221,7 +253,7 @@ uint8_t read_port(uint16_t port) {
         }
         return v;
     }
-    default: return 0xFF;
+    default: return vga::Vga::owns(port) ? vga::card().in(port) : 0xFF;
     }
 }
 
@@ -262,7 +294,14 @@ void write_port(uint16_t port, uint8_t v) {
             video::maybe_publish();
         }
         break;
-    default: break;   // 20h end of interrupt and anything else: accepted
+    case 0x3C0: case 0x3C1: attribute_write(v); break;
+    default:
+        if (vga::Vga::owns(port)) {
+            bios::vga_window_flush();
+            vga::card().out(port, v);
+            bios::vga_window_update();
+        }
+        break;   // 20h end of interrupt and anything else: accepted
     }
 }
 
@@ -274,6 +313,9 @@ namespace dev {
 void ports_reset() {
     ports() = Ports{};
     ports().ch0.since = now_ns();
+    // The card as the BIOS leaves it at power-on: colour text.
+    vga::card().reset();
+    vga::set_bios_mode(vga::card(), 0x03);
 }
 }  // namespace dev
 

@@ -10,8 +10,20 @@
 #include "font16.h"
 #include "pc/machine.h"
 #include "video.h"
+#include "vga/vga.h"
 
 namespace pc {
+namespace bios {
+// The extended BIOS (vesa.cpp).
+void vesa_install();
+void vesa_leave();
+void vesa_call(REGS& r, SREGS& s);
+// The A000 window outside chain 4 (vga_window.cpp).
+void vga_window_install();
+void vga_window_leave();
+void vga_window_mode(int mode);
+}  // namespace bios
+
 namespace {
 
 struct State {
@@ -123,7 +135,19 @@ uint8_t mode_number() {
     return w >= 640 ? 0x0E : 0x0D;
 }
 
+bool have_mode(uint8_t mode) {
+    switch (mode & 0x7F) {
+    case 0x00: case 0x01: case 0x02: case 0x03: case 0x07: case 0x0D: case 0x0E: case 0x10: case 0x12: return true;
+    case 0x13: return settings().adapter == Adapter::vga;
+    default: return false;
+    }
+}
+
 void set_mode(uint8_t mode) {
+    if (!have_mode(mode)) return;   // a mode this adapter does not have
+    // The window at A000 is video memory's own again before the mode clears it.
+    bios::vesa_leave();
+    bios::vga_window_leave();
     switch (mode & 0x7F) {
     case 0x00: case 0x01:
         video::set_mode(video::Kind::text);
@@ -140,6 +164,10 @@ void set_mode(uint8_t mode) {
         break;
     default: return;   // a mode this adapter does not have
     }
+    // The card's registers as this mode's set leaves them (bit 7: the memory kept).
+    vga::set_bios_mode(vga::card(), mode & 0x7F, mode & 0x80);
+    vga::card().invalidate();
+    bios::vga_window_mode(mode & 0x7F);
     bios::sync_mode();
     video::publish();
 }
@@ -156,6 +184,51 @@ void dac_block(REGS& r, const SREGS& s, bool set) {
         int at = (r.x.bx + int(i)) & 255;
         if (set) video::set_dac(at, c[0], c[1], c[2]);
         else video::dac(at, c[0], c[1], c[2]);
+    }
+}
+
+// Function 10h's palette registers are the attribute controller's: the
+// 16 palette registers also go to the video module, which shows through them.
+void set_attr(int i, uint8_t v) {
+    vga::Vga& card = vga::card();
+    card.attr[i & 0x1F] = v;
+    card.invalidate();
+    if ((i & 0x1F) < 16) video::set_palette_register(i & 15, v & 0x3F);
+}
+
+void attribute_services(REGS& r, const SREGS& s) {
+    vga::Vga& card = vga::card();
+    auto* block = static_cast<uint8_t*>(MK_FP(s.es, r.x.dx));
+    switch (r.h.al) {
+    case 0x00:
+        if (r.h.bl < 0x15) set_attr(r.h.bl, r.h.bh);
+        break;
+    case 0x01: set_attr(0x11, r.h.bh); break;
+    case 0x02:   // ES:DX: the 16 registers, then the overscan
+        if (!block || dev::far_span(s.es, r.x.dx) < 17) break;
+        for (int i = 0; i < 17; ++i) set_attr(i < 16 ? i : 0x11, block[i]);
+        break;
+    case 0x03:   // BL 1: blinking, 0: bright backgrounds
+        set_attr(0x10, uint8_t((card.attr[0x10] & ~0x08) | (r.h.bl & 1 ? 0x08 : 0)));
+        break;
+    case 0x07: r.h.bh = r.h.bl < 0x15 ? card.attr[r.h.bl] : 0; break;
+    case 0x08: r.h.bh = card.attr[0x11]; break;
+    case 0x09:
+        if (!block || dev::far_room(s.es, r.x.dx) < 17) break;
+        for (int i = 0; i < 17; ++i) block[i] = card.attr[i < 16 ? i : 0x11];
+        break;
+    case 0x13:   // BL 0: BH picks 4 blocks of 64 or 16 of 16; BL 1: BH the block
+        if (r.h.bl == 0) {
+            set_attr(0x10, uint8_t((card.attr[0x10] & 0x7F) | (r.h.bh & 1 ? 0x80 : 0)));
+        } else if (r.h.bl == 1) {
+            set_attr(0x14, (card.attr[0x10] & 0x80) ? uint8_t(r.h.bh & 0x0F) : uint8_t((r.h.bh & 3) << 2));
+        }
+        break;
+    case 0x1A:   // the colour page state: BL the paging mode, BH the page
+        r.h.bl = card.attr[0x10] >> 7;
+        r.h.bh = (card.attr[0x10] & 0x80) ? card.attr[0x14] & 0x0F : (card.attr[0x14] >> 2) & 3;
+        break;
+    default: break;
     }
 }
 
@@ -224,6 +297,7 @@ void video_services(REGS& r, SREGS& s, void*) {
         break;
     }
     case 0x0E: bios::teletype(r.h.al, r.h.bl, text()); break;
+    case 0x4F: bios::vesa_call(r, s); break;
     case 0x11:   // the ROM fonts loaded for text: 8x14 (28 lines), 8x8 (50), 8x16 (25)
     {
         if (r.h.al == 0x30) {
@@ -250,8 +324,9 @@ void video_services(REGS& r, SREGS& s, void*) {
         break;
     case 0x10:
         switch (r.h.al) {
-        case 0x00: video::set_palette_register(r.h.bl, r.h.bh); break;
-        case 0x07: r.h.bh = video::palette_register(r.h.bl); break;
+        case 0x00: case 0x01: case 0x02: case 0x03: case 0x07: case 0x08: case 0x09: case 0x13: case 0x1A:
+            attribute_services(r, s);
+            break;
         case 0x10: video::set_dac(r.x.bx, r.h.dh, r.h.ch, r.h.cl); break;
         case 0x12: dac_block(r, s, true); break;
         case 0x15: video::dac(r.x.bx, r.h.dh, r.h.ch, r.h.cl); break;
@@ -268,6 +343,8 @@ void video_services(REGS& r, SREGS& s, void*) {
 }  // namespace
 
 namespace bios {
+
+void set_video_mode(uint8_t mode) { set_mode(mode); }
 
 void sync_mode() {
     State& s = st();
@@ -412,6 +489,8 @@ namespace dev {
 void video_bios_install() {
     set_vector(0x10, install_code(video_services, nullptr));
     video_rom();
+    bios::vesa_install();
+    bios::vga_window_install();
     st().seen = false;   // the data area is filled at the next look
 }
 }  // namespace dev

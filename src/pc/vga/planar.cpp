@@ -43,12 +43,21 @@ void Vga::reset() {
     attr_data = false;
     input_status = 0;
     std::memset(latch, 0, sizeof latch);
-    for (auto& p : planes) p.assign(plane_bytes, 0);
+    for (auto& p : planes) std::fill(p.begin(), p.end(), uint8_t(0));
     shown_start_ = 0;
     shown_pan_ = 0;
     all_changed_ = true;
     dirty_lo_ = 1;
     dirty_hi_ = 0;
+}
+
+void Vga::use_memory(uint8_t* memory) {
+    uint8_t* to = memory ? memory : own_.data();
+    for (int p = 0; p < 4; ++p) {
+        uint8_t* at = to + size_t(p) * plane_bytes;
+        if (planes[p].p_ && planes[p].p_ != at) std::memmove(at, planes[p].p_, plane_bytes);
+        planes[p].p_ = at;
+    }
 }
 
 bool Vga::owns(uint16_t port) {

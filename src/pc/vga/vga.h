@@ -32,9 +32,34 @@ struct Shape {
     int scan_lines = 0;         // lines the CRTC shows (400 in mode 13h)
 };
 
+// One 64 KB plane: the card's own memory or memory it was given.
+class Plane {
+public:
+    uint8_t& operator[](size_t i) { return p_[i]; }
+    const uint8_t& operator[](size_t i) const { return p_[i]; }
+    uint8_t* data() { return p_; }
+    const uint8_t* data() const { return p_; }
+    uint8_t* begin() { return p_; }
+    uint8_t* end() { return p_ + plane_bytes; }
+    static constexpr size_t size() { return plane_bytes; }
+
+private:
+    friend class Vga;
+    uint8_t* p_ = nullptr;
+};
+
 class Vga {
 public:
-    Vga() { reset(); }
+    Vga() : own_(4 * size_t(plane_bytes), 0) {
+        use_memory(nullptr);
+        reset();
+    }
+    Vga(const Vga&) = delete;
+    Vga& operator=(const Vga&) = delete;
+    // The planes in `memory` (4 x 64 KB, plane p at p x 64 KB: a mapping the
+    // A000 window can show plane by plane), or null: the card's own. The
+    // bytes are copied across.
+    void use_memory(uint8_t* memory);
     // Power-on: every register 0, planes cleared, flip-flop at the index,
     // colour I/O addresses (3Dxh), DAC mask FFh.
     void reset();
@@ -91,7 +116,7 @@ public:
     bool attr_data = false;     // the flip-flop: the next 3C0h write is data
     uint8_t input_status = 0;   // bits 3DAh returns; the video module keeps the retrace in them
     uint8_t latch[4] = {};
-    std::vector<uint8_t> planes[4];
+    Plane planes[4];
 
     // The start address and pel panning the display uses (latched at retrace).
     uint16_t shown_start() const { return shown_start_; }
@@ -106,6 +131,7 @@ private:
     uint8_t shown_pan_ = 0;
     bool all_changed_ = true;
     uint32_t dirty_lo_ = 1, dirty_hi_ = 0;   // plane addresses written (lo > hi: none)
+    std::vector<uint8_t> own_;
 };
 
 // Keeping the planes and a byte-a-pixel copy of them one picture: a

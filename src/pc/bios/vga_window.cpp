@@ -1,0 +1,297 @@
+// The A000 window when a program takes mode 13h's memory out of chain 4
+// (unchained 256 colours, "mode X") or programs the graphics controller:
+// the card's four planes live in a memfd, and the window shows
+//  - mode 13h's own memory while the registers are as the BIOS left them
+//    (chain 4, write mode 0, nothing else), the picture published from it;
+//  - the one plane the map mask names, when the graphics controller passes
+//    bytes through unchanged: a store is then a store into that plane;
+//  - otherwise a page of scratch holding the read map's plane, whose changed
+//    bytes go through the card's write() before the next port write and at
+//    each publish. A store of the byte already there is not seen there.
+// Outside chain 4 the card paints the picture (its shape from the CRTC).
+// In the 16-colour modes the picture stays the graphics library's pages:
+// each byte a program stores goes through the card from the 8 pixels the
+// page has there, and back into them.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "devices.h"
+#include "memory.h"
+#include "pc/machine.h"
+#include "vga/vga.h"
+#include "video.h"
+
+namespace pc::bios {
+namespace {
+
+constexpr uint32_t plane = vga::plane_bytes;
+constexpr uint32_t scratch_at = 4 * plane;   // after the four planes in the file
+
+enum class Shows { own, plane, scratch };
+
+struct Window {
+    int fd = -1;
+    uint8_t* file = nullptr;          // 4 planes, then the scratch page
+    bool mode13 = false;              // the BIOS's mode is 13h
+    uint32_t page16 = 0;              // a 16-colour mode's page size in the planes, else 0
+    int read_map = -1;                // the plane scratch holds
+    bool used = false;                // 16 colours: the program stored or wrote a port since the mode set
+    bool card_picture = false;        // the card paints the picture
+    Shows shows = Shows::own;
+    int which = 0;                    // Shows::plane: the plane
+    std::vector<uint8_t> before;      // Shows::scratch: what it held
+    std::vector<uint8_t> frame;       // paint's render
+};
+
+Window& win() {
+    static Window w;
+    return w;
+}
+
+bool make_file(Window& w) {
+    if (w.file) return true;
+    w.fd = memfd_create("kewo-vga-planes", MFD_CLOEXEC);
+    if (w.fd < 0) return false;
+    const size_t bytes = 5 * size_t(plane);
+    void* p = MAP_FAILED;
+    if (ftruncate(w.fd, off_t(bytes)) == 0) p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, w.fd, 0);
+    if (p == MAP_FAILED) {
+        close(w.fd);
+        w.fd = -1;
+        return false;
+    }
+    w.file = static_cast<uint8_t*>(p);
+    vga::card().use_memory(w.file);
+    return true;
+}
+
+uint8_t* a000() { return memory::at(0xA0000); }
+
+// The graphics controller passes a byte through to the planes unchanged.
+bool plain(const vga::Vga& c) {
+    return (c.gc[5] & 0x0B) == 0 && (c.gc[1] & 0x0F) == 0 && (c.gc[3] & 0x1F) == 0 && c.gc[8] == 0xFF;
+}
+
+bool single(uint8_t mask) { return mask == 1 || mask == 2 || mask == 4 || mask == 8; }
+
+// The DAC survives the video module's mode changes made here.
+struct KeepDac {
+    uint8_t rgb[256][3];
+    KeepDac() {
+        for (int i = 0; i < 256; ++i) video::dac(i, rgb[i][0], rgb[i][1], rgb[i][2]);
+    }
+    ~KeepDac() {
+        for (int i = 0; i < 256; ++i) video::set_dac(i, rgb[i][0], rgb[i][1], rgb[i][2]);
+    }
+};
+
+// A 16-colour mode's byte j: the page and the rectangle of its 8 pixels.
+bool pixels_of(const Window& w, uint32_t j, int& n, vga::Span& r) {
+    const int width = video::width(), row = width / 8;
+    n = int(j / w.page16);
+    const uint32_t in = j % w.page16;
+    const int y = int(in / uint32_t(row)), x = int(in % uint32_t(row)) * 8;
+    if (n >= video::pages() || y >= video::height() || !video::page(n)) return false;
+    r = vga::Span{x, y, x + 7, y};
+    return true;
+}
+
+// Scratch holds the read map's plane, the planes first made from the
+// 16-colour pages.
+void refresh(Window& w) {
+    vga::Vga& c = vga::card();
+    if (w.page16) {
+        const int width = video::width(), height = video::height();
+        for (int n = 0; n < video::pages(); ++n)
+            if (const uint8_t* px = video::page(n))
+                vga::planes_from_pixels(c, uint32_t(n) * w.page16, px, width, height,
+                                        vga::Span{0, 0, width - 1, height - 1});
+    }
+    w.read_map = c.gc[4] & 3;
+    w.before.resize(plane);
+    std::memcpy(w.file + scratch_at, c.planes[w.read_map].data(), plane);
+    std::memcpy(w.before.data(), w.file + scratch_at, plane);
+}
+
+// Scratch's changed bytes through the card's write(), with the registers
+// they were stored under, the latches loaded from that byte first as the
+// read before such a store does.
+void flush(Window& w) {
+    if (w.shows != Shows::scratch) return;
+    vga::Vga& c = vga::card();
+    uint8_t* s = w.file + scratch_at;
+    uint8_t* b = w.before.data();
+    for (uint32_t i = 0; i < plane; i += 8) {
+        if (std::memcmp(s + i, b + i, 8) == 0) continue;
+        for (uint32_t j = i; j < i + 8; ++j) {
+            if (s[j] == b[j]) continue;
+            int n = 0;
+            vga::Span r;
+            const bool shown = w.page16 && pixels_of(w, j, n, r);
+            const int width = video::width(), height = video::height();
+            if (shown) vga::planes_from_pixels(c, uint32_t(n) * w.page16, video::page(n), width, height, r);
+            c.read(j);
+            c.write(j, s[j]);
+            if (shown) {
+                vga::pixels_from_planes(c, uint32_t(n) * w.page16, video::page(n), width, height, r);
+                video::touch(n, r.x0, r.y0, r.x1, r.y1);
+            }
+            s[j] = b[j] = c.planes[w.read_map][j];
+            w.used = true;
+        }
+    }
+}
+
+void show(Window& w, Shows s, int which) {
+    if (s == w.shows && (s != Shows::plane || which == w.which)) return;
+    flush(w);
+    bool ok = true;
+    switch (s) {
+    case Shows::own: ok = memory::map_a000(-1, 0); break;
+    case Shows::plane: ok = memory::map_a000(w.fd, uint64_t(which) * plane); break;
+    case Shows::scratch:
+        refresh(w);
+        ok = memory::map_a000(w.fd, scratch_at);
+        break;
+    }
+    w.shows = ok ? s : Shows::own;
+    w.which = which;
+}
+
+
+// After a mode set through the BIOS. The 16-colour modes' pages in the
+// planes as the BIOS lays them out: 0Dh 2000h bytes a page, 0Eh 4000h,
+// 10h 8000h, 12h one.
+void vga_window_mode_of(Window& w, int mode) {
+    w.mode13 = mode == 0x13;
+    w.used = false;
+    switch (mode) {
+    case 0x0D: w.page16 = 0x2000; break;
+    case 0x0E: w.page16 = 0x4000; break;
+    case 0x10: w.page16 = 0x8000; break;
+    case 0x12: w.page16 = 0x10000; break;
+    default: w.page16 = 0; break;
+    }
+    if (w.page16 && make_file(w)) {
+        if (w.shows == Shows::scratch) refresh(w);
+        else show(w, Shows::scratch, 0);
+    }
+    if (w.page16 && w.shows != Shows::scratch) w.page16 = 0;   // no file: the window stays plain memory
+}
+
+// The graphics library sets its modes in the video module alone: the card
+// follows when it is next looked at.
+void follow_video(Window& w) {
+    const bool sixteen = video::kind() == video::Kind::graphics && video::colours() == 16;
+    const int h = video::height(), wd = video::width();
+    const int mode = !sixteen ? 0 : h >= 480 ? 0x12 : h >= 350 ? 0x10 : wd >= 640 ? 0x0E : 0x0D;
+    const uint32_t page16 = mode == 0x12 ? 0x10000 : mode == 0x10 ? 0x8000 : mode == 0x0E ? 0x4000 : mode ? 0x2000 : 0;
+    if (page16 == w.page16) return;
+    if (!sixteen) {
+        show(w, Shows::own, 0);
+        w.page16 = 0;
+        return;
+    }
+    vga::set_bios_mode(vga::card(), mode);
+    vga_window_mode_of(w, mode);
+}
+
+// Before a publish: what the program stored since the last port write.
+void before_publish() {
+    Window& w = win();
+    follow_video(w);
+    if (w.shows != Shows::scratch) return;
+    flush(w);
+    if (w.page16 && w.used) refresh(w);   // the library may have drawn since
+}
+
+void paint(uint8_t* page, int w, int h) {
+    Window& v = win();
+    vga::Vga& c = vga::card();
+    c.retrace();   // at the display's rate, if the program never looked at 3DAh
+    v.frame.resize(size_t(w) * size_t(h));
+    c.render(v.frame.data(), w, 0, 0, w, h);
+    for (int y = 0; y < h;) {
+        auto differs = [&](int row) {
+            size_t at = size_t(row) * size_t(w);
+            return std::memcmp(page + at, v.frame.data() + at, size_t(w)) != 0;
+        };
+        if (!differs(y)) {
+            ++y;
+            continue;
+        }
+        int y0 = y;
+        while (y < h && differs(y)) ++y;
+        std::memcpy(page + size_t(y0) * w, v.frame.data() + size_t(y0) * w, size_t(y - y0) * size_t(w));
+        video::touch(0, 0, y0, w - 1, y - 1);
+    }
+}
+
+}  // namespace
+
+// Before a port write to the card: stores made under the registers as they are.
+void vga_window_flush() { flush(win()); }
+
+// After a port write to the card: the window and the picture as the
+// registers now say.
+void vga_window_update() {
+    Window& w = win();
+    vga::Vga& c = vga::card();
+    follow_video(w);
+    if (w.page16) w.used = true;
+    if (w.shows == Shows::scratch && (c.gc[4] & 3) != w.read_map) refresh(w);
+    if (!w.mode13) return;
+    const bool chain4 = c.seq[4] & 0x08;
+    const uint8_t mask = c.seq[2] & 0x0F;
+    if (!w.card_picture && chain4 && plain(c) && mask == 0x0F) return;   // as the BIOS left it
+    if (!make_file(w)) return;
+    if (!w.card_picture) {
+        // Out of the BIOS's state: the window's bytes are the chain-4 planes.
+        vga::planes_from_chain4(c, a000(), 0, plane - 1);
+    }
+    if (chain4 && plain(c) && mask == 0x0F) {
+        // Back to plain mode 13h: its memory from the planes.
+        show(w, Shows::own, 0);
+        KeepDac keep;
+        video::set_mode(video::Kind::graphics, 320, 200, 1, 256);
+        vga::chain4_from_planes(c, a000(), 0, plane - 1);
+        w.card_picture = false;
+        return;
+    }
+    if (!chain4 && plain(c) && single(mask)) show(w, Shows::plane, __builtin_ctz(mask));
+    else show(w, Shows::scratch, 0);
+    vga::Shape s = c.shape();
+    const bool fits = s.width > 0 && s.height > 0 && s.width <= 1024 && s.height <= 768;
+    if (fits && (!w.card_picture || s.width != video::width() || s.height != video::height())) {
+        KeepDac keep;
+        video::set_card_mode(s.width, s.height, paint);
+        w.card_picture = true;
+    }
+}
+
+// A mode set through the BIOS: the window is video memory's own again.
+void vga_window_leave() {
+    Window& w = win();
+    show(w, Shows::own, 0);
+    w.card_picture = false;
+    w.mode13 = false;
+    w.page16 = 0;
+}
+
+void vga_window_mode(int mode) { vga_window_mode_of(win(), mode); }
+
+// Power-on: the window is the PC's memory's own (memory's reset mapped it).
+void vga_window_install() {
+    Window& w = win();
+    w.shows = Shows::own;
+    w.card_picture = false;
+    w.mode13 = false;
+    w.page16 = 0;
+    video::set_publish_hook(before_publish);
+}
+
+}  // namespace pc::bios
