@@ -61,6 +61,7 @@ struct State {
     std::vector<uint32_t> seeds;
     std::vector<uint8_t> image_row;  // a row of putimage's pixels, one a byte
     std::vector<i64> widths;         // an ellipse's half-width per row
+    std::vector<double> columns;     // an arc's columns in its own frame
 };
 
 // One, built before any code runs (no guard on the way to it).
