@@ -61,7 +61,10 @@ void walk_as(const Clip& c, const Pen& pen, i64 x1, i64 y1, i64 x2, i64 y2) {
     i64 i0 = std::max<i64>(0, lo), i1 = std::min(d, hi);
     if (i0 > i1) return;
     i64 q = 0, r = 0, twod = 2 * d;
-    if (d > 0 && d < (i64(1) << 30)) {
+    if (i0 == 0) {
+        // From its first pixel (a stroke's, most lines'): 2 * 0 * e + d over 2d.
+        r = d;
+    } else if (d > 0 && d < (i64(1) << 30)) {
         // The usual case fits 64 bits, whose division is many times cheaper.
         i64 num = 2 * i0 * e + d;
         q = num / twod;
