@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "bgi.h"
@@ -111,19 +112,19 @@ double row_py(const Ellipse& e, i64 y) { return double(e.cy - y) / double(std::m
 // normalised frame, y up, on the inner side of both edges (within 1e-12)
 // for a sweep up to 180 degrees, else outside neither's outer side. py is
 // the same along the row, so its products are made once.
-// The columns' px, divided once a shape rather than once a test: the
-// columns of the clip that the ellipse spans.
+// The columns' px, divided once a shape rather than once a test, and only
+// for the columns tested: those of the clip that the ellipse spans.
 struct Columns {
     i64 base = 0;
-    const double* px = nullptr;
+    double r = 1;
+    double* px = nullptr;   // NaN: not divided yet
     Columns(const Ellipse& e, const Sweep& s, const Clip& c) {
         if (s.full) return;
         base = std::max(c.x0, e.cx - e.rx);
         i64 last = std::min(c.x1, e.cx + e.rx);
         std::vector<double>& v = st().columns;
-        v.resize(std::size_t(std::max<i64>(last - base + 1, 0)));
-        const double r = double(std::max<i64>(e.rx, 1));
-        for (std::size_t i = 0; i < v.size(); ++i) v[i] = double(base + i64(i) - e.cx) / r;
+        v.assign(std::size_t(std::max<i64>(last - base + 1, 0)), std::numeric_limits<double>::quiet_NaN());
+        r = double(std::max<i64>(e.rx, 1));
         px = v.data();
     }
 };
@@ -134,8 +135,9 @@ struct RowTest {
     bool wide = false;     // the sweep exceeds 180 degrees
     bool none = false;     // an empty sweep
     double axpy = 0, bxpy = 0, ay = 0, by = 0;
-    const double* px = nullptr;   // of column 0: offset to the table's base
+    double* px = nullptr;   // the table's, from its base
     i64 base = 0;
+    double r = 1;
     RowTest() = default;
     RowTest(const Ellipse& e, const Sweep& s, const Columns& cols, i64 y) {
         const double py = row_py(e, y);
@@ -146,10 +148,13 @@ struct RowTest {
         axpy = s.ax * py, bxpy = py * s.bx, ay = s.ay, by = s.by;
         px = cols.px;
         base = cols.base;
+        r = cols.r;
     }
     // x lies in the columns the table holds.
     bool in(i64 x) const {
-        double px = this->px[x - base];
+        double& known = this->px[x - base];
+        if (known != known) known = double(x - cx) / r;
+        const double px = known;
         if (centre && x == cx) return true;
         if (none) return false;
         double ca = axpy - ay * px, cb = px * by - bxpy;
