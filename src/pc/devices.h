@@ -61,13 +61,13 @@ public:
     static void run_pending();
     // Set while a call too short for the counted guard runs (a pixel's
     // store): the timer's signal defers to its end as inside a Call. Two
-    // plain stores, where the count's increment and decrement would chain
-    // every call to the one before through memory.
+    // plain stores, where the count takes a read-modify-write each way.
     static inline thread_local bool quick __attribute__((tls_model("initial-exec"))) = false;
 };
 
 // The guard of a call that only stores (putpixel): it calls nothing, so it
-// cannot nest, and leaves what waits to after() once it is out.
+// cannot nest. Once out of it the caller asks waited() and, when something
+// waits, runs it under a Call.
 class QuickCall {
 public:
     QuickCall() {
