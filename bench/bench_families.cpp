@@ -55,6 +55,12 @@ void stores(const Points& p, std::size_t n, int colour) {
     clobber(a);
 }
 
+// The least a putpixel out of line can cost: a call that does only the
+// checked store.
+[[gnu::noinline]] void store_call(int x, int y, int colour) {
+    if (unsigned(x) < 640 && unsigned(y) < 480) array[std::size_t(y) * 640 + std::size_t(x)] = uint8_t(colour);
+}
+
 struct Family {
     const char* name;
     double ns = 0;
@@ -100,6 +106,16 @@ int main() {
             [&] { stores(pts, n, ++k); });
         report(("putpixel-" + host).c_str(), p.subject_ns / double(n), "checked store at the same point",
                p.baseline_ns / double(n));
+        Pair f = measure(
+            101, 1,
+            [&] {
+                ++k;
+                for (std::size_t i = 0; i < n; ++i) store_call(pts.x[i], pts.y[i], (k + int(i)) & 15);
+                clobber(array.data());
+            },
+            [&] { stores(pts, n, ++k); });
+        report(("putpixel-call-floor-" + host).c_str(), f.subject_ns / double(n), "checked store at the same point",
+               f.baseline_ns / double(n));
     }
 
     std::vector<Family> fams;

@@ -1,8 +1,11 @@
 // Lines: styles and widths pixel by pixel, the write mode, the current
 // position, polylines, the viewport, and lines far beyond the screen.
+#include <chrono>
 #include <climits>
 
 #include "bgi_canvas.h"
+#include "pc/devices.h"
+#include "pc/dos.h"
 
 namespace {
 
@@ -220,6 +223,10 @@ TEST_F(Lines, ViewportMovesTheOriginAndClips) {
     EXPECT_EQ(grab().at(110, 50), RED);
     putpixel(-101, 0, RED);  // off the screen: nothing
     EXPECT_EQ(getpixel(-101, 0), 0u);
+    // Nor do coordinates that the viewport's offset carries past the int's range.
+    long reds = grab().count(RED);
+    for (int v : {INT_MAX, INT_MAX - 99, INT_MIN, INT_MIN + 1}) putpixel(v, 0, RED), putpixel(0, v, RED);
+    EXPECT_EQ(grab().count(RED), reds);
 
     // Bad viewports are refused and the old one kept.
     for (auto v : {viewporttype{-1, 0, 10, 10, 1}, viewporttype{0, 0, 640, 10, 1}, viewporttype{10, 0, 5, 10, 1},
@@ -262,6 +269,34 @@ TEST_F(Lines, DrawpolyDrawsOpenPolylinesAndIgnoresNothing) {
     drawpoly(-4, pts);
     drawpoly(5, nullptr);
     EXPECT_EQ(diff(grid(0, 0, {"......", ".2222.", "....2.", "....2.", "......"}), grab()), "");
+}
+
+// A program that only plots pixels still gets its ticks, and a tick that
+// lands inside putpixel waits for its end: a handler never runs in the middle.
+volatile long ticks = 0, ticks_inside = 0;
+void count_tick(void) {
+    ticks = ticks + 1;
+    if (pc::Call::quick) ticks_inside = ticks_inside + 1;
+}
+
+TEST_F(Lines, TicksWaitForTheEndOfAPutpixel) {
+    auto set_divisor = [](unsigned d) {
+        outportb(0x43, 0x36);
+        outportb(0x40, (unsigned char)(d & 0xFF));
+        outportb(0x40, (unsigned char)(d >> 8));
+    };
+    set_divisor(1193);   // 1000 Hz
+    ticks = 0;
+    ticks_inside = 0;
+    void (*old)(void) = getvect(0x1C);
+    setvect(0x1C, count_tick);
+    auto start = std::chrono::steady_clock::now();
+    for (unsigned i = 0; ticks < 50 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5); ++i)
+        putpixel(int(i * 7 % 640), int(i / 640 % 480), int(i & 15));
+    setvect(0x1C, old);
+    set_divisor(0);
+    EXPECT_GE(ticks, 50);
+    EXPECT_EQ(ticks_inside, 0);
 }
 
 }  // namespace

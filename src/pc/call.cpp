@@ -149,7 +149,7 @@ extern "C" void on_clock_signal(int, siginfo_t*, void* uc) {
     if (exiting) return;
     int saved = errno;
     if (this_tid() == clk().tid) {
-        if (Call::depth == 0 && !clk().in_service) irq::serve(own_code(uc));
+        if (!Call::inside() && !clk().in_service) irq::serve(own_code(uc));
         else Call::pending = true;
     }
     errno = saved;

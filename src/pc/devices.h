@@ -48,7 +48,7 @@ public:
     }
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
-    static bool inside() { return depth > 0; }
+    static bool inside() { return depth > 0 || quick; }
     // Initial-exec: every drawing call passes here, and the library is
     // linked into programs, never loaded later.
     static inline thread_local int depth __attribute__((tls_model("initial-exec"))) = 0;
@@ -59,6 +59,30 @@ public:
     // thread but the program's starts).
     static inline bool watched = false;
     static void run_pending();
+    // Set while a call too short for the counted guard runs (a pixel's
+    // store): the timer's signal defers to its end as inside a Call. Two
+    // plain stores, where the count takes a read-modify-write each way.
+    static inline thread_local bool quick __attribute__((tls_model("initial-exec"))) = false;
+};
+
+// The guard of a call that only stores (putpixel): it calls nothing, so it
+// cannot nest. Once out of it the caller asks waited() and, when something
+// waits, runs it under a Call.
+class QuickCall {
+public:
+    QuickCall() {
+        Call::quick = true;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+    }
+    ~QuickCall() {
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        Call::quick = false;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+    }
+    QuickCall(const QuickCall&) = delete;
+    QuickCall& operator=(const QuickCall&) = delete;
+    // Something waits for the way out (read after the destructor ran).
+    static bool waited() { return int(Call::pending.load(std::memory_order_relaxed)) | int(Call::watched); }
 };
 
 // Program code the PC calls (a handler of the program's own on a vector):

@@ -42,7 +42,12 @@ struct State {
     int fill_style = SOLID_FILL;
     uint8_t fill_colour = WHITE;
     uint8_t user_fill[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    viewporttype vp{};
+    viewporttype vp{};      // set through set_viewport
+    // putpixel's view of it, absolute: x + left lands in [x0, x0 + wide]
+    // (unsigned, so one comparison a side), and so for y.
+    struct {
+        unsigned left = 0, top = 0, x0 = 0, y0 = 0, wide = 0, high = 0;
+    } pix;
     int cpx = 0, cpy = 0;  // viewport-relative
     int xasp = 10000, yasp = 10000;
     arccoordstype arc{};
@@ -56,11 +61,19 @@ struct State {
     std::vector<uint32_t> seeds;
     std::vector<uint8_t> image_row;  // a row of putimage's pixels, one a byte
     std::vector<i64> widths;         // an ellipse's half-width per row
+    std::vector<double> columns;     // an arc's columns in its own frame
 };
 
 // One, built before any code runs (no guard on the way to it).
 extern constinit State state;
 inline State& st() { return state; }
+
+inline void set_viewport(State& s, const viewporttype& v) {
+    s.vp = v;
+    bool c = v.clip != 0;
+    s.pix = {unsigned(v.left), unsigned(v.top), c ? unsigned(v.left) : 0u, c ? unsigned(v.top) : 0u,
+             unsigned(c ? v.right - v.left : s.w - 1), unsigned(c ? v.bottom - v.top : s.h - 1)};
+}
 
 // The page drawn on; null when graphics mode is not shown.
 inline uint8_t* fb() { return st().on ? video::target.page : nullptr; }

@@ -61,7 +61,10 @@ void walk_as(const Clip& c, const Pen& pen, i64 x1, i64 y1, i64 x2, i64 y2) {
     i64 i0 = std::max<i64>(0, lo), i1 = std::min(d, hi);
     if (i0 > i1) return;
     i64 q = 0, r = 0, twod = 2 * d;
-    if (d > 0 && d < (i64(1) << 30)) {
+    if (i0 == 0) {
+        // From its first pixel (a stroke's, most lines'): 2 * 0 * e + d over 2d.
+        r = d;
+    } else if (d > 0 && d < (i64(1) << 30)) {
         // The usual case fits 64 bits, whose division is many times cheaper.
         i64 num = 2 * i0 * e + d;
         q = num / twod;
@@ -139,6 +142,14 @@ void draw_segment(i64 x1, i64 y1, i64 x2, i64 y2) {
     drew_marked();
 }
 
+// What putpixel leaves for after its stores: the log, a publish asked for,
+// interrupts that came meanwhile (at the end of its guard).
+[[gnu::noinline, gnu::cold]] void after_pixel(int x, int y, int color) {
+    Call in;
+    note("putpixel", {x, y, color});
+    video::maybe_publish();
+}
+
 }  // namespace
 
 void span(const Clip& c, i64 y, i64 x0, i64 x1, uint8_t colour) {
@@ -179,24 +190,32 @@ using namespace pc::bgi;
 
 extern "C" {
 
-// A checked store: the clip, the pixel, its mark in the change record.
+// A checked store: the clip, the pixel, its mark in the change record. It
+// calls nothing on its way, so a quick guard holds interrupts off instead of
+// the counted one; what is left (the log, a publish asked for, interrupts
+// that came meanwhile) is asked for by one branch and done out of line.
 KEWO_WEAK void putpixel(int x, int y, int color) {
-    Call in;
     State& s = st();
-    if (s.logging) [[unlikely]] note("putpixel", {x, y, color});
-    const video::Target& t = video::target;
-    if (!s.on || !t.page) return;
-    i64 px = i64(x) + s.vp.left, py = i64(y) + s.vp.top;
-    i64 x0 = 0, y0 = 0, x1 = s.w - 1, y1 = s.h - 1;
-    if (s.vp.clip) x0 = s.vp.left, y0 = s.vp.top, x1 = s.vp.right, y1 = s.vp.bottom;
-    // One unsigned comparison a side: below the edge wraps past it.
-    if (uint64_t(px - x0) <= uint64_t(x1 - x0) && uint64_t(py - y0) <= uint64_t(y1 - y0)) {
-        // Everything read before the stores, which the compiler cannot tell apart from it.
-        uint8_t* at = t.page + std::size_t(py) * std::size_t(t.w) + std::size_t(px);
-        t.changes->mark(int(px), int(py));
-        *at = uint8_t(color & 0x0F);
+    {
+        QuickCall in;
+        const video::Target& t = video::target;
+        if (s.on && t.page) {
+            // In 32 bits: an int plus an offset inside the page lands in
+            // [x0, x0 + wide] modulo 2^32 only where it does in whole numbers.
+            unsigned px = unsigned(x) + s.pix.left, py = unsigned(y) + s.pix.top;
+            if (px - s.pix.x0 <= s.pix.wide && py - s.pix.y0 <= s.pix.high) {
+                // Everything read before the stores, which the compiler cannot tell apart from it.
+                uint8_t* at = t.page + std::size_t(py) * std::size_t(t.w) + px;
+                t.changes->mark(int(px), int(py));
+                *at = uint8_t(color & 0x0F);
+            }
+            ++s.generation;
+            video::drawn();
+        }
     }
-    drew_marked();
+    // Loaded together, tested once: the usual answer is no to all four.
+    if (int(s.logging) | int(QuickCall::waited()) | int(video::publish_wanted.load(std::memory_order_relaxed))) [[unlikely]]
+        after_pixel(x, y, color);
 }
 
 KEWO_WEAK unsigned getpixel(int x, int y) {

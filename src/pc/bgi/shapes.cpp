@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <optional>
 
 #include "bgi.h"
 #include "devices.h"
@@ -102,79 +104,170 @@ struct Sweep {
         s.bx = std::cos(b * rad), s.by = std::sin(b * rad);
         return s;
     }
-    // (px, py) in the ellipse's normalised frame, y up.
-    bool in(double px, double py) const {
-        if (full) return true;
-        if (sweep == 0) return false;
-        double ca = ax * py - ay * px, cb = px * by - py * bx;
-        if (sweep <= 180) return ca >= -1e-12 && cb >= -1e-12;
-        double cb2 = bx * py - by * px, ca2 = px * ay - py * ax;
-        return !(cb2 > 1e-12 && ca2 > 1e-12);
-    }
 };
-
-// `py`: the row's height in the normalised frame, the same for all its pixels.
-bool in_sweep(const Ellipse& e, const Sweep& s, i64 x, i64 y, double py) {
-    if (s.full) return true;
-    double px = double(x - e.cx) / double(std::max<i64>(e.rx, 1));
-    if (x == e.cx && y == e.cy) return true;
-    return s.in(px, py);
-}
 
 double row_py(const Ellipse& e, i64 y) { return double(e.cy - y) / double(std::max<i64>(e.ry, 1)); }
 
-// The runs of columns [x0, x1] of row y that lie in the sweep, in order, to
-// `emit(l, r)`. Along a row each of the sweep's two edges changes the answer
-// at most once, where its line crosses the row: pixels within 2 of those
-// crossings (and of the centre) are tested one by one, and each stretch
-// between by one test, so a row costs a few tests however long it is.
-template <class Emit>
-void sweep_runs(const Ellipse& e, const Sweep& s, i64 y, i64 x0, i64 x1, Emit&& emit) {
-    if (x0 > x1) return;
-    if (s.full) return emit(x0, x1);
-    const double py = row_py(e, y);
-    if (x1 - x0 < 8) {
-        // An outline's few pixels: one test each is fewer than the cuts take.
-        i64 run = -1;
-        for (i64 x = x0; x <= x1; ++x) {
-            bool inside = in_sweep(e, s, x, y, py);
-            if (inside && run < 0) run = x;
-            if (!inside && run >= 0) emit(run, x - 1), run = -1;
-        }
-        if (run >= 0) emit(run, x1);
-        return;
+// Whether a pixel of one row lies in the sweep: (px, py) in the ellipse's
+// normalised frame, y up, on the inner side of both edges (within 1e-12)
+// for a sweep up to 180 degrees, else outside neither's outer side. py is
+// the same along the row, so its products are made once.
+// The columns' px, divided once a shape rather than once a test, and only
+// for the columns tested: those of the clip that the ellipse spans.
+struct Columns {
+    i64 base = 0;
+    double r = 1;
+    double* px = nullptr;   // NaN: not divided yet
+    Columns(const Ellipse& e, const Sweep& s, const Clip& c) {
+        if (s.full) return;
+        base = std::max(c.x0, e.cx - e.rx);
+        i64 last = std::min(c.x1, e.cx + e.rx);
+        std::vector<double>& v = st().columns;
+        v.assign(std::size_t(std::max<i64>(last - base + 1, 0)), std::numeric_limits<double>::quiet_NaN());
+        r = double(std::max<i64>(e.rx, 1));
+        px = v.data();
     }
+};
+
+struct RowTest {
+    i64 cx = 0;
+    bool centre = false;   // the centre's row: its pixel is in
+    bool wide = false;     // the sweep exceeds 180 degrees
+    bool none = false;     // an empty sweep
+    double axpy = 0, bxpy = 0, ay = 0, by = 0;
+    double* px = nullptr;   // the table's, from its base
+    i64 base = 0;
+    double r = 1;
+    RowTest() = default;
+    RowTest(const Ellipse& e, const Sweep& s, const Columns& cols, i64 y) {
+        const double py = row_py(e, y);
+        cx = e.cx;
+        centre = y == e.cy;
+        wide = s.sweep > 180;
+        none = s.sweep == 0;
+        axpy = s.ax * py, bxpy = py * s.bx, ay = s.ay, by = s.by;
+        px = cols.px;
+        base = cols.base;
+        r = cols.r;
+    }
+    // x lies in the columns the table holds.
+    bool in(i64 x) const {
+        double& known = this->px[x - base];
+        if (known != known) known = double(x - cx) / r;
+        const double px = known;
+        if (centre && x == cx) return true;
+        if (none) return false;
+        double ca = axpy - ay * px, cb = px * by - bxpy;
+        if (!wide) return ca >= -1e-12 && cb >= -1e-12;
+        return !(cb < -1e-12 && ca < -1e-12);   // -ca and -cb: the sides turned round
+    }
+};
+
+// Where along row y the answer of the sweep's test may change: each of the
+// sweep's two edges changes it at most once, where its line crosses the
+// row, and the centre is in. Pixels within 2 of those crossings are tested
+// one by one, and each stretch between by one test. Above the centre the
+// crossings keep their order from row to row (and below it theirs), so a
+// stretch with as many crossings to its left has the same answer on every
+// row of that half: an outline's side away from the edges is answered from
+// the first test of its kind. Crossings are held to a few columns beyond
+// the clip's, where they touch no run inside it.
+struct RowSweep {
+    // Per shape: the edges' crossings move along the rows by a fixed step.
+    struct Edges {
+        bool a = false, b = false;   // the edge is not along the rows
+        double ka = 0, kb = 0;       // its crossing's columns from the centre per row up
+        int8_t answers[2][4];        // per half, per crossings to the left: -1 not yet known
+        i64 cx;
+        Edges(const Ellipse& e, const Sweep& s) : cx(e.cx) {
+            std::memset(answers, -1, sizeof answers);
+            if (s.full) return;
+            double k = double(std::max<i64>(e.rx, 1)) / double(std::max<i64>(e.ry, 1));
+            a = std::fabs(s.ay) >= 1e-9, b = std::fabs(s.by) >= 1e-9;
+            if (a) ka = s.ax / s.ay * k;
+            if (b) kb = s.bx / s.by * k;
+        }
+    };
+    const Ellipse& e;
+    const Sweep& s;
+    const Columns& cols;
+    Edges& ed;
+    i64 y;
+    int half = -1;   // 0 above the centre, 1 below, -1 its row
     i64 cuts[3];
     int n = 0;
-    auto cross = [&](double dx, double dy) {
-        if (std::fabs(dy) < 1e-9) return;
-        double x = double(e.cx) + dx * py / dy * double(std::max<i64>(e.rx, 1));
-        if (x >= double(x0) - 3 && x <= double(x1) + 3) cuts[n++] = i64(std::floor(x));
-    };
-    cross(s.ax, s.ay);
-    cross(s.bx, s.by);
-    cuts[n++] = e.cx;
-    // Three at most, sorted by hand: gcc 12 misreads std::sort's inlined
-    // insertion step on so short an array as reading past its end.
-    auto order = [&](int a, int b) {
-        if (cuts[b] < cuts[a]) std::swap(cuts[a], cuts[b]);
-    };
-    if (n > 1) order(0, 1);
-    if (n > 2) order(1, 2), order(0, 1);
+    double cross_at[2];   // the edges' crossings, before the floor (unsorted)
+    int edges = 0;
+    bool tested = false;
+    RowTest t;
+    RowSweep(const Ellipse& e, const Sweep& s, Edges& ed, const Columns& cols, i64 y, const Clip& c)
+        : e(e), s(s), cols(cols), ed(ed), y(y) {
+        if (s.full) return;
+        half = y < e.cy ? 0 : y > e.cy ? 1 : -1;
+        const double up = double(e.cy - y), lo = double(c.x0) - 8, hi = double(c.x1) + 8;
+        if (ed.a) cross_at[edges++] = std::clamp(double(e.cx) + up * ed.ka, lo, hi);
+        if (ed.b) cross_at[edges++] = std::clamp(double(e.cx) + up * ed.kb, lo, hi);
+    }
+    // The crossings as columns, in order, for a run near them.
+    void sort_cuts() {
+        if (n) return;
+        for (int i = 0; i < edges; ++i) {
+            i64 f = i64(cross_at[i]);
+            cuts[n++] = double(f) > cross_at[i] ? f - 1 : f;   // the floor
+        }
+        cuts[n++] = e.cx;
+        // Three at most, sorted by hand: gcc 12 misreads std::sort's inlined
+        // insertion step on so short an array as reading past its end.
+        auto order = [&](int i, int j) {
+            if (cuts[j] < cuts[i]) std::swap(cuts[i], cuts[j]);
+        };
+        if (n > 1) order(0, 1);
+        if (n > 2) order(1, 2), order(0, 1);
+    }
+    bool in(i64 x) {
+        if (!tested) t = RowTest(e, s, cols, y), tested = true;
+        return t.in(x);
+    }
+};
+
+// The runs of columns [x0, x1] (inside the clip and the ellipse's columns)
+// of the row that lie in the sweep, in order, to `emit(l, r)`.
+template <class Emit>
+[[gnu::always_inline]] inline void sweep_runs(const Sweep& s, RowSweep& rs, i64 x0, i64 x1, Emit&& emit) {
+    if (x0 > x1) return;
+    if (s.full) return emit(x0, x1);
+    if (rs.half >= 0) {
+        // floor(c) < x0 - 2 just when c < x0 - 2, and floor(c) > x1 + 2 when c >= x1 + 3.
+        const double l = double(x0 - 2), r = double(x1 + 3);
+        int left = rs.ed.cx < x0 - 2;
+        bool far = left || rs.ed.cx > x1 + 2;
+        for (int i = 0; i < rs.edges; ++i) {
+            double c = rs.cross_at[i];
+            left += c < l;
+            far &= c < l || c >= r;
+        }
+        if (far) {
+            int8_t& known = rs.ed.answers[rs.half][left];
+            if (known < 0) known = rs.in(x0 + (x1 - x0) / 2);
+            if (known) emit(x0, x1);
+            return;
+        }
+    }
+    rs.sort_cuts();
     i64 run = -1, x = x0;
     // The stretch from column a on is inside or not.
     auto take = [&](i64 a, bool inside) {
         if (inside && run < 0) run = a;
         if (!inside && run >= 0) emit(run, a - 1), run = -1;
     };
-    for (int i = 0; i < n && x <= x1; ++i) {
-        i64 near0 = std::max(x, cuts[i] - 2), near1 = std::min(x1, cuts[i] + 2);
+    for (int i = 0; i < rs.n && x <= x1; ++i) {
+        i64 near0 = std::max(x, rs.cuts[i] - 2), near1 = std::min(x1, rs.cuts[i] + 2);
         if (near0 > near1) continue;
-        if (x < near0) take(x, in_sweep(e, s, x + (near0 - 1 - x) / 2, y, py));
-        for (i64 p = near0; p <= near1; ++p) take(p, in_sweep(e, s, p, y, py));
+        if (x < near0) take(x, rs.in(x + (near0 - 1 - x) / 2));
+        for (i64 p = near0; p <= near1; ++p) take(p, rs.in(p));
         x = near1 + 1;
     }
-    if (x <= x1) take(x, in_sweep(e, s, x + (x1 - x) / 2, y, py));
+    if (x <= x1) take(x, rs.in(x + (x1 - x) / 2));
     if (run >= 0) emit(run, x1);
 }
 
@@ -250,20 +343,34 @@ void outline(const Clip& c, const Ellipse& e, const Sweep& s, uint8_t colour, Bo
     const Widths ws(e, ylo, yhi);
     uint8_t* page = fb();
     const std::size_t w = std::size_t(st().w);
-    for (i64 y = ylo; y <= yhi; ++y) {
-        i64 k = y < e.cy ? e.cy - y : y - e.cy, a, b;
-        ws.row(k, a, b);
-        auto side = [&](i64 x0, i64 x1) {
-            x0 = std::max(x0, c.x0), x1 = std::min(x1, c.x1);
-            if (x0 > x1) return;
-            if (s.full) {
-                fill_bytes(page + std::size_t(y) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
-                return;
-            }
-            sweep_runs(e, s, y, x0, x1, [&](i64 l, i64 r) { span(c, y, l, r, colour); });
-        };
-        if (a == 0) side(e.cx - b, e.cx + b);
-        else side(e.cx - b, e.cx - a), side(e.cx + a, e.cx + b);
+    // Each row's one or two sides, clipped, to `draw(row, x0, x1)`.
+    auto rows = [&](auto&& draw) __attribute__((always_inline)) {
+        for (i64 y = ylo; y <= yhi; ++y) {
+            i64 k = y < e.cy ? e.cy - y : y - e.cy, a, b;
+            ws.row(k, a, b);
+            auto side = [&](i64 x0, i64 x1) __attribute__((always_inline)) {
+                x0 = std::max(x0, c.x0), x1 = std::min(x1, c.x1);
+                if (x0 <= x1) draw(y, x0, x1);
+            };
+            if (a == 0) side(e.cx - b, e.cx + b);
+            else side(e.cx - b, e.cx - a), side(e.cx + a, e.cx + b);
+        }
+    };
+    if (s.full) {
+        rows([&](i64 y, i64 x0, i64 x1) __attribute__((always_inline)) {
+            fill_bytes(page + std::size_t(y) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
+        });
+    } else {
+        RowSweep::Edges edges(e, s);
+        const Columns cols(e, s, c);
+        // A row's crossings, made once for both its sides.
+        std::optional<RowSweep> rs;
+        rows([&](i64 y, i64 x0, i64 x1) __attribute__((always_inline)) {
+            if (!rs || rs->y != y) rs.emplace(e, s, edges, cols, y, c);
+            // The runs lie inside [x0, x1], which lies inside the clip.
+            uint8_t* row = page + std::size_t(y) * w;
+            sweep_runs(s, *rs, x0, x1, [&](i64 l, i64 r) { fill_bytes(row + std::size_t(l), colour, std::size_t(r - l + 1)); });
+        });
     }
     box.add(e.cx - e.rx, e.cy - e.ry, e.cx + e.rx, e.cy + e.ry);
 }
@@ -299,10 +406,13 @@ void fill_inside(const Ellipse& e, const Sweep& s, Box& box) {
     Clip c = clip();
     i64 ylo = std::max(c.y0, e.cy - e.ry), yhi = std::min(c.y1, e.cy + e.ry);
     const Widths ws(e, ylo, yhi);
+    RowSweep::Edges edges(e, s);
+    const Columns cols(e, s, c);
     for (i64 y = ylo; y <= yhi; ++y) {
         i64 k = y < e.cy ? e.cy - y : y - e.cy, b = ws.w(k);
         i64 x0 = std::max(c.x0, e.cx - b), x1 = std::min(c.x1, e.cx + b);
-        sweep_runs(e, s, y, x0, x1, [&](i64 l, i64 r) { pattern_span(c, y, l, r); });
+        RowSweep rs(e, s, edges, cols, y, c);
+        sweep_runs(s, rs, x0, x1, [&](i64 l, i64 r) { pattern_span(c, y, l, r); });
     }
     box.add(e.cx - e.rx, e.cy - e.ry, e.cx + e.rx, e.cy + e.ry);
 }

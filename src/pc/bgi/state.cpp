@@ -118,7 +118,7 @@ void defaults(State& s) {
     s.fill_style = SOLID_FILL;
     s.fill_colour = MAXCOLORS;
     std::memset(s.user_fill, 0xFF, sizeof s.user_fill);
-    s.vp = viewporttype{0, 0, s.w - 1, s.h - 1, 1};
+    set_viewport(s, viewporttype{0, 0, s.w - 1, s.h - 1, 1});
     s.cpx = s.cpy = 0;
     // The screen is shown at 4:3, so a pixel is (4 / w) / (3 / h) as wide as tall.
     s.yasp = 10000;
@@ -544,7 +544,7 @@ KEWO_WEAK void setviewport(int left, int top, int right, int bottom, int clip) {
     if (!g.init) return;
     if (left < 0 || top < 0 || right >= g.w || bottom >= g.h || left > right || top > bottom)
         return fail(grError);
-    g.vp = viewporttype{left, top, right, bottom, clip ? 1 : 0};
+    set_viewport(g, viewporttype{left, top, right, bottom, clip ? 1 : 0});
     g.cpx = g.cpy = 0;
 }
 

@@ -67,19 +67,34 @@ struct Prepared {
         bool up;   // lifts the pen: the next point starts a stroke
     };
     std::vector<Point> points;
+    // Each glyph's pixels along the run as (u, v) from its origin, walked
+    // once from its strokes when first drawn across the screen: a line's
+    // pixels move with its ends, so drawing is a store per pixel.
+    struct Pixel {
+        int32_t u, v;
+    };
+    struct Raster {
+        bool made = false;
+        uint32_t first = 0, count = 0;
+        i64 u0 = 0, v0 = 0, u1 = -1, v1 = -1;   // the box they fill
+    };
+    Raster rasters[stroke_count];
+    std::vector<Pixel> pixels;
 };
 
-const Prepared& prepared(int font, Scale k) {
+Prepared& prepared(int font, Scale k) {
     // A few sizes at once: programs switch between a heading's and a body's.
     static Prepared cache[4];
     static unsigned next = 0;
-    for (const Prepared& p : cache)
+    for (Prepared& p : cache)
         if (p.font == font && p.sx == k.sx && p.sy == k.sy) return p;
     Prepared& p = cache[next++ % 4];
     p.font = font;
     p.sx = k.sx;
     p.sy = k.sy;
     p.points.clear();
+    p.pixels.clear();
+    for (Prepared::Raster& r : p.rasters) r = Prepared::Raster{};
     const StrokeFont& f = stroke_fonts[font - 1];
     for (int i = 0; i < stroke_count; ++i) {
         const StrokeGlyph* g = &f.glyphs[i];
@@ -172,6 +187,17 @@ struct Extent {
     }
 };
 
+// Each row byte of a glyph as eight bytes, FFh where its bit is set (bit 7
+// the leftmost pixel).
+struct RowMasks {
+    uint8_t bytes[256][8];
+    constexpr RowMasks() : bytes{} {
+        for (int b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i) bytes[b][i] = (b & (0x80 >> i)) ? 0xFF : 0x00;
+    }
+};
+constexpr RowMasks row_masks;
+
 void draw_bitmap(const Clip& c, const Place& p, const char* text, uint8_t colour, Extent& ext) {
     int sx, sy;
     bitmap_scale(sx, sy);
@@ -196,6 +222,24 @@ void draw_bitmap(const Clip& c, const Place& p, const char* text, uint8_t colour
             // The whole cell inside: its rows straight into the page.
             uint8_t* page = fb();
             const std::size_t w = std::size_t(st().w);
+            if (sx == 1) {
+                // A row of the cell as one 8-byte blend: the glyph's pixels
+                // take the colour, the others keep what they show.
+                uint64_t fill = 0x0101010101010101ull * colour;
+                for (int row = 0; row < 8; ++row) {
+                    if (!g[row]) continue;
+                    uint64_t m;
+                    std::memcpy(&m, row_masks.bytes[g[row]], 8);
+                    for (int j = 0; j < sy; ++j) {
+                        uint8_t* out = page + std::size_t(p.y0 + i64(row) * sy + j) * w + std::size_t(ua);
+                        uint64_t v;
+                        std::memcpy(&v, out, 8);
+                        v = (v & ~m) | (fill & m);
+                        std::memcpy(out, &v, 8);
+                    }
+                }
+                continue;
+            }
             for (int row = 0; row < 8; ++row) {
                 const unsigned bits = g[row];
                 if (!bits) continue;
@@ -224,9 +268,61 @@ void draw_bitmap(const Clip& c, const Place& p, const char* text, uint8_t colour
     }
 }
 
-// Strokes through the line walker and plot(), which mark what they change.
+// The pixels the line walker gives a solid line from (x1, y1) to (x2, y2),
+// unclipped, to fn(x, y): the same steps and rounding.
+template <class Fn>
+void line_pixels(i64 x1, i64 y1, i64 x2, i64 y2, Fn&& fn) {
+    i64 dx = x2 > x1 ? x2 - x1 : x1 - x2, dy = y2 > y1 ? y2 - y1 : y1 - y2;
+    bool xmajor = dx >= dy;
+    if (xmajor ? x1 > x2 : y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
+    i64 d = xmajor ? dx : dy, e = xmajor ? dy : dx;
+    i64 step = xmajor ? (y2 >= y1 ? 1 : -1) : (x2 >= x1 ? 1 : -1);
+    i64 q = 0, r = d, twod = 2 * d;
+    for (i64 i = 0; i <= d; ++i) {
+        if (xmajor) fn(x1 + i, y1 + step * q);
+        else fn(x1 + step * q, y1 + i);
+        r += 2 * e;
+        if (r >= twod) r -= twod, ++q;
+    }
+}
+
+const Prepared::Raster& raster_of(Prepared& pre, const Prepared::Glyph& g) {
+    Prepared::Raster& r = pre.rasters[&g - pre.glyphs];
+    if (r.made) return r;
+    r.made = true;
+    r.first = uint32_t(pre.pixels.size());
+    auto add = [&](i64 u, i64 v) {
+        pre.pixels.push_back(Prepared::Pixel{int32_t(u), int32_t(v)});
+        if (r.u0 > r.u1) r.u0 = r.u1 = u, r.v0 = r.v1 = v;
+        r.u0 = std::min(r.u0, u), r.u1 = std::max(r.u1, u), r.v0 = std::min(r.v0, v), r.v1 = std::max(r.v1, v);
+    };
+    bool down = false;
+    i64 lu = 0, lv = 0;
+    for (const Prepared::Point *pt = pre.points.data() + g.first, *end = pt + g.count; pt != end; ++pt) {
+        if (pt->up) {
+            down = false;
+            continue;
+        }
+        if (down) line_pixels(lu, lv, pt->u, pt->v, add);
+        else add(pt->u, pt->v);
+        lu = pt->u, lv = pt->v, down = true;
+    }
+    // Once each, row by row: strokes meet and cross.
+    auto b = pre.pixels.begin() + r.first;
+    std::sort(b, pre.pixels.end(), [](const Prepared::Pixel& a, const Prepared::Pixel& z) {
+        return a.v != z.v ? a.v < z.v : a.u < z.u;
+    });
+    pre.pixels.erase(std::unique(b, pre.pixels.end(), [](const Prepared::Pixel& a, const Prepared::Pixel& z) {
+        return a.u == z.u && a.v == z.v;
+    }), pre.pixels.end());
+    r.count = uint32_t(pre.pixels.size()) - r.first;
+    return r;
+}
+
+// Strokes through the line walker and plot(), which mark what they change;
+// across the screen from each glyph's pixels, walked once.
 void draw_strokes(const Clip& c, const Place& p, const char* text, uint8_t colour) {
-    const Prepared& pre = prepared(st().text.font, stroke_scale());
+    Prepared& pre = prepared(st().text.font, stroke_scale());
     const Prepared::Point* points = pre.points.data();
     i64 first, last;
     visible_run(p, c, first, last);
@@ -238,6 +334,24 @@ void draw_strokes(const Clip& c, const Place& p, const char* text, uint8_t colou
         // Wholly before what can show (a glyph may reach past its advance,
         // not past two): only its advance counts.
         if (u0 + 2 * i64(g.advance) < first) {
+            u0 += g.advance;
+            continue;
+        }
+        if (!p.vertical) {
+            const Prepared::Raster& r = raster_of(pre, g);
+            const Prepared::Pixel* px = pre.pixels.data() + r.first;
+            const i64 x = p.x0 + u0, y = p.y0;
+            const video::Target& t = video::target;
+            if (x + r.u0 >= c.x0 && x + r.u1 <= c.x1 && y + r.v0 >= c.y0 && y + r.v1 <= c.y1) {
+                // All inside: no clip per pixel.
+                uint8_t* at = t.page + std::size_t(y) * std::size_t(t.w) + std::size_t(x);
+                for (uint32_t i = 0; i < r.count; ++i) {
+                    at[i64(px[i].v) * t.w + px[i].u] = colour;
+                    t.changes->mark(int(x + px[i].u), int(y + px[i].v));
+                }
+            } else {
+                for (uint32_t i = 0; i < r.count; ++i) plot(c, x + px[i].u, y + px[i].v, colour);
+            }
             u0 += g.advance;
             continue;
         }
