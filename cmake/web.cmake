@@ -67,3 +67,45 @@ kewo_web_page(TEST)
 add_executable(waitkey tests/web/waitkey.cpp)
 target_link_libraries(waitkey PRIVATE kewo)
 kewo_web_page(waitkey)
+
+# kewo-cc --web: the native build's kewo-cc finds this beside itself. Clang
+# takes the old programs' code-page-437 bytes as they stand (it has no
+# -finput-charset but UTF-8).
+get_filename_component(native_build ${KEWO_NATIVE_GENERATED} DIRECTORY)
+set(src ${CMAKE_CURRENT_SOURCE_DIR})
+set(conf "# kewo-cc --web, the web build at ${CMAKE_BINARY_DIR}
+version=${PROJECT_VERSION}
+cc=${CMAKE_C_COMPILER}
+cxx=${CMAKE_CXX_COMPILER}
+cflag=-std=gnu89
+cflag=-pthread
+cflag=-Wno-error=implicit-int
+cflag=-Wno-error=implicit-function-declaration
+cflag=-Wno-error=int-conversion
+cflag=-Wno-error=incompatible-pointer-types
+cflag=-Wno-invalid-source-encoding
+cflag=-Wimplicit-function-declaration
+cflag=-Wno-return-type
+cxxflag=-pthread
+cxxflag=-fpermissive
+cxxflag=-Wno-narrowing
+cxxflag=-Wno-write-strings
+cxxflag=-Wno-invalid-source-encoding
+include=${src}/include/dos
+include=${src}/include
+prelude=${src}/include/dos/kewo-dos-prelude.h
+page=${src}/web/index.html
+")
+# What Debian's Emscripten needs offline, unless the caller set them.
+foreach(v NODE_PATH EMSDK_PYTHON)
+  if(DEFINED ENV{${v}})
+    string(APPEND conf "env=${v}=$ENV{${v}}\n")
+  endif()
+endforeach()
+foreach(t kewo_toolkit kewo_pc kewo_host kewo_pc kewo_host)
+  string(APPEND conf "lib=$<TARGET_FILE:${t}>\n")
+endforeach()
+foreach(f -pthread -O2 ${KEWO_WEB_LINK})
+  string(APPEND conf "lib=${f}\n")
+endforeach()
+file(GENERATE OUTPUT ${native_build}/kewo-cc-web.conf CONTENT "${conf}")

@@ -34,7 +34,7 @@ class Browser:
         port = open(port_file).read().split()[0]
         # The first page's target, from the browser's own list.
         browser = await websockets.connect(f"ws://127.0.0.1:{port}" + open(port_file).read().split()[1],
-                                           max_size=None)
+                                           max_size=None, ping_interval=None)
         self.ws = browser
         targets = await self.call("Target.getTargets")
         page = next(t for t in targets["targetInfos"] if t["type"] == "page")

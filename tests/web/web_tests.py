@@ -13,6 +13,8 @@ Each page is served by kewo-serve on 127.0.0.1. Cases:
              figure, not a check), then ends it with a key.
 """
 import asyncio
+import faulthandler
+import signal
 import json
 import os
 import subprocess
@@ -27,6 +29,7 @@ import pngrgb  # noqa: E402
 CASE = sys.argv[1]
 NATIVE, WEB, SRC = (os.path.abspath(p) for p in sys.argv[2:5])
 TIMEOUT = 180   # generous: a loaded two-core machine
+faulthandler.register(signal.SIGUSR1)   # where a hung run is, for its timeout to show
 
 
 def fail(msg):
@@ -76,19 +79,31 @@ click 50 182
 """
 
 
-async def test_snap(b):
+def native_snapshot(program, script):
+    """Runs the native program headless under `script` (its long rest cut
+    short); the snapshot the script took, decoded."""
     with tempfile.TemporaryDirectory() as work:
         with open(os.path.join(work, "run.kws"), "w") as f:
-            f.write(TEST_SCRIPT.replace("wait 20000", "wait 10"))
+            f.write(script.replace("wait 20000", "wait 10"))
         env = dict(os.environ, KEWO_VIDEO="headless", KEWO_SCRIPT="run.kws")
-        r = subprocess.run([os.path.join(NATIVE, "TEST")], cwd=work, env=env, timeout=TIMEOUT,
-                           capture_output=True, text=True)
+        r = subprocess.run([program], cwd=work, env=env, timeout=TIMEOUT, capture_output=True, text=True)
         if r.returncode != 0:
-            fail(f"native TEST ended with {r.returncode}: {r.stderr}")
+            fail(f"native {program} ended with {r.returncode}: {r.stderr}")
         with open(os.path.join(work, "shot.png"), "rb") as f:
-            want = pngrgb.decode(f.read())
-    server = await open_page(b, os.path.join(WEB, "TEST"), "?KEWO_SCRIPT=run.kws",
-                             {"run.kws": TEST_SCRIPT})
+            return pngrgb.decode(f.read())
+
+
+async def same_as_native(b, program, page, script, end_key=None):
+    """The page under `script`: when its `snap shot.png` is on the page's
+    drive, the canvas is the native snapshot; the rest of the script ends
+    the program with status 0. The script rests 20 s after the snap while
+    the canvas is compared. With `end_key`, the page is ended by that key
+    sent through the protocol instead, after the comparison."""
+    want = native_snapshot(program, script)
+    page_script = script
+    if end_key:
+        page_script = script[:script.index("wait 20000")] + "wait 600000\n"
+    server = await open_page(b, page, "?KEWO_SCRIPT=run.kws", {"run.kws": page_script})
     try:
         await b.until("typeof Module !== 'undefined' && Module.FS && Module.FS.analyzePath('/shot.png').exists",
                       TIMEOUT, 0.05)
@@ -110,12 +125,52 @@ async def test_snap(b):
         page_png = await b.js("btoa(String.fromCharCode.apply(null, Module.FS.readFile('/shot.png').subarray(0, 8)))")
         if page_png != "iVBORw0KGgo=":
             fail("the page's snapshot is not a PNG")
+        if end_key:
+            await b.key(*end_key)
         status = await exit_status(b)
         if status != 0:
             fail(f"ended with {status}")
     finally:
         server.close()
+    return want
+
+
+async def test_snap(b):
+    want = await same_as_native(b, os.path.join(NATIVE, "TEST"), os.path.join(WEB, "TEST"), TEST_SCRIPT)
     print(f"test-snap: {want[0]}x{want[1]} canvas equals the native snapshot; [exit 0]")
+
+
+# Classic examples: the script to a deterministic screen and its snap; the
+# end key comes through the protocol (natively, from the script).
+CLASSIC = {
+    # Text mode, 8x16 cells shown 640x400.
+    "menu": ("expect 250 82 7\nexpect 250 114 1\nsnap shot.png\n", ("Escape", "Escape", "", 27)),
+    # 640x480, before the block moves.
+    "game": ("expect 305 205 10\nexpect 0 0 15\nsnap shot.png\n", ("Escape", "Escape", "", 27)),
+    "chart": ("expect 60 400 1\nexpect 300 419 15\nsnap shot.png\n", ("Escape", "Escape", "", 27)),
+    # The program's own mouse calls draw.
+    "paint": ("move 100 100\ndown left\nmove 200 100\nup left\nexpect 200 100 11\nsnap shot.png\n",
+              ("KeyX", "x", "x", 88)),
+    # 640x350.
+    "pages": ("wait 300\nexpect 0 349 15\nexpect 639 349 15\nsnap shot.png\n", ("Escape", "Escape", "", 27)),
+}
+KEY_STEP = {"Escape": "key Esc", "KeyX": "key x"}
+
+
+async def classic(b, name):
+    with tempfile.TemporaryDirectory() as work:
+        folder = os.path.join(SRC, "examples", "classic", name)
+        sources = sorted(os.path.join(folder, f) for f in os.listdir(folder) if f.upper().endswith(".C"))
+        cc = os.path.join(NATIVE, "kewo-cc")
+        for args in ([*sources, "-o", os.path.join(work, name)],
+                     ["--web", *sources, "-o", os.path.join(work, "page")]):
+            r = subprocess.run([cc, *args], capture_output=True, text=True, timeout=TIMEOUT)
+            if r.returncode != 0:
+                fail(f"kewo-cc {' '.join(args)}: {r.stderr}")
+        script, key = CLASSIC[name]
+        want = await same_as_native(b, os.path.join(work, name), os.path.join(work, "page"),
+                                    script + "wait 20000\n" + KEY_STEP[key[0]] + "\n", key)
+    print(f"classic {name}: {want[0]}x{want[1]} canvas equals the native snapshot; [exit 0]")
 
 
 async def wait_drawn(b):
@@ -163,6 +218,7 @@ def chromium_cpu_s(root):
 
 
 async def idle_cpu(b):
+    await asyncio.sleep(3)   # the browser's own start-up done
     blank = chromium_cpu_s(b.proc.pid)
     t0 = time.monotonic()
     await asyncio.sleep(5)
@@ -186,6 +242,9 @@ async def idle_cpu(b):
 
 async def main():
     case = {"test-snap": test_snap, "key-exit": key_exit, "idle-cpu": idle_cpu}.get(CASE)
+    if CASE.startswith("classic-") and CASE[8:] in CLASSIC:
+        name = CASE[8:]
+        case = lambda b: classic(b, name)  # noqa: E731
     if not case:
         fail("unknown case")
     b = Browser()
