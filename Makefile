@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 # that cmake --build starts under this one.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps demo-deps deb-deps build user-config kewo-cc demo test deb bench sanitize tsan fuzz clean
+.PHONY: deps demo-deps deb-deps build user-config kewo-cc demo test web deb bench sanitize tsan fuzz clean
 
 deps:
 	@scripts/install-deps test
@@ -35,6 +35,10 @@ demo: user-config
 test: build
 	@cd $(BUILD) && { ctest --output-on-failure --no-tests=error -j $(JOBS); status=$$?; \
 	  grep -h '^SKIPPED:' Testing/Temporary/LastTest.log >&2 || true; exit $$status; }
+
+# The web build beside the developer's build: $(BUILD)/web, and kewo-cc --web.
+web: build
+	@tests/web/build.sh $(CURDIR) $(BUILD)
 
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps

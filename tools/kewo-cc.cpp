@@ -58,6 +58,7 @@ namespace {
 struct Config {
     std::string version, cc, cxx, prelude;
     Args include, cflags, cxxflags, libs;
+    std::string page;   // --web: the page's template
 };
 
 struct Failure {
@@ -73,10 +74,17 @@ fs::path self_dir() {
     return p.parent_path();
 }
 
-Config load_config() {
+Config load_config(bool web = false) {
     fs::path dir = self_dir();
     fs::path file;
+    if (web) {
+        // Written by a web build configured against this build (cmake/web.cmake).
+        file = (dir / "kewo-cc-web.conf").lexically_normal();
+        if (!fs::is_regular_file(file))
+            fail("--web: no web build for this kewo-cc (" + file.string() + " is missing; make web builds it)");
+    }
     for (fs::path c : {dir / "kewo-cc.conf", dir / KEWO_CC_INSTALLED_CONF}) {
+        if (!file.empty()) break;
         if (fs::is_regular_file(c)) {
             file = c.lexically_normal();
             break;
@@ -102,6 +110,9 @@ Config load_config() {
         else if (key == "cflag") c.cflags.push_back(value);
         else if (key == "cxxflag") c.cxxflags.push_back(value);
         else if (key == "lib") c.libs.push_back(value);
+        else if (key == "page" && web) c.page = value;
+        else if (key == "env" && web && value.find('=') != std::string::npos)
+            setenv(value.substr(0, value.find('=')).c_str(), value.substr(value.find('=') + 1).c_str(), 0);
         else fail(file.string() + ":" + std::to_string(n) + ": unknown key '" + key + "'");
     }
     if (c.cc.empty() || c.cxx.empty() || c.prelude.empty()) fail(file.string() + ": cc, cxx or prelude missing");
@@ -777,6 +788,10 @@ void usage(std::ostream& o) {
          "  --nested-comments  a comment may hold comments, as the old compilers' option had it\n"
          "  --model=NAME tiny, small, medium, compact, large (the default) or huge: the\n"
          "               macro __LARGE__ and the like that a program's guards test\n"
+         "  --web        a web page: -o DIR gets index.html and the program's .js, .wasm\n"
+         "               and worker script (serve it with kewo-serve DIR)\n"
+         "  --files PATH...  with --web: files and folders put on the page's drive C:\n"
+         "               (the paths up to the next option)\n"
          "  --version    the version; --help: this text\n"
          "Any other option goes to the compiler (-D, -U, -O, -g, -W..., -f...) or to the\n"
          "linker (-l, -L, -Wl,...). Environment: KEWO_CC_EXTRA_FLAGS, words put before the\n"
@@ -899,12 +914,46 @@ void report_link(const std::string& err, const std::map<std::string, std::pair<s
     for (const auto& l : kept) std::cerr << l << "\n";
 }
 
+// --web: DIR/NAME.js, .wasm and .worker.js, the files for drive C: in
+// NAME.data, and DIR/index.html that loads them; NAME is the first source's.
+int link_page(const Config& cfg, Args link, const std::vector<Source>& sources, const Args& files,
+              const std::string& output, const std::map<std::string, std::pair<std::string, int>>& calls,
+              const std::map<std::string, std::string>& object_of) {
+    if (output.empty()) fail("--web needs -o DIR, the folder the page is written to");
+    std::string name = sources.empty() ? "program" : fs::path(sources.front().file).stem().string();
+    std::error_code ec;
+    fs::create_directories(output, ec);
+    if (ec || !fs::is_directory(output)) fail(output + ": cannot make the folder: " + ec.message());
+    for (const auto& f : files) {
+        if (!fs::exists(f)) fail("--files: " + f + ": no such file or folder");
+        std::string base = fs::path(f).lexically_normal().filename().string();
+        if (base.empty() || base == ".") base = fs::absolute(f).lexically_normal().filename().string();
+        // A folder's contents go on the drive under its own name, a file at the root.
+        link.insert(link.end(), {"--preload-file", f + "@/" + base});
+    }
+    link.insert(link.end(), {"-o", (fs::path(output) / (name + ".js")).string()});
+    std::string err;
+    int st = run(link, &err, true);
+    report_link(err, calls, object_of);
+    if (st) return st;
+    std::ifstream in(cfg.page, std::ios::binary);
+    if (!in) fail("cannot read the page's template " + cfg.page);
+    std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::size_t at; (at = page.find("@NAME@")) != std::string::npos;) page.replace(at, 6, name);
+    std::ofstream out(fs::path(output) / "index.html", std::ios::binary | std::ios::trunc);
+    out << page;
+    if (!out.flush()) fail("cannot write " + (fs::path(output) / "index.html").string());
+    return 0;
+}
+
 int driver(const Args& args) {
     if (std::find(args.begin(), args.end(), "--help") != args.end()) {
         usage(std::cout);
         return 0;
     }
-    Config cfg = load_config();
+    bool web = std::find(args.begin(), args.end(), "--web") != args.end();
+    Config cfg = load_config(web);
+    Args files;   // --web --files
     std::vector<Source> sources;
     Args compile_flags, link_flags, both_flags, user_dirs;
     std::vector<std::pair<bool, std::string>> inputs;   // (is a source, name) in command order
@@ -926,6 +975,11 @@ int driver(const Args& args) {
             std::cout << "kewo-cc " << cfg.version << " (KEWO for Linux)\nC compiler: " << cfg.cc
                       << "\nC++ compiler: " << cfg.cxx << "\n";
             return 0;
+        } else if (a == "--web") {
+        } else if (a == "--files") {
+            if (!web) fail("--files is for --web pages");
+            while (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-') files.push_back(args[++i]);
+            if (files.empty()) fail("--files: no paths");
         } else if (a == "--nested-comments") {
             nested = true;
         } else if (a.rfind("--model=", 0) == 0) {
@@ -1020,11 +1074,14 @@ int driver(const Args& args) {
     link.insert(link.end(), cfg.libs.begin(), cfg.libs.end());
     for (const char* w : wrapped) link.push_back(std::string("-Wl,--wrap=") + w);
     link.push_back("-Wl,-u,kewo_dos_machine");
-    link.insert(link.end(), {"-o", output.empty() ? "a.out" : output});
-    std::string err;
-    int st = run(link, &err, true);
-    report_link(err, calls, object_of);
-    return st;
+    if (!web) {
+        link.insert(link.end(), {"-o", output.empty() ? "a.out" : output});
+        std::string err;
+        int st = run(link, &err, true);
+        report_link(err, calls, object_of);
+        return st;
+    }
+    return link_page(cfg, link, sources, files, output, calls, object_of);
 }
 
 

@@ -8,13 +8,14 @@
 // interrupted the program's own code, never a library function (malloc, a
 // lock, stdio) that the same work could enter again; else they wait for the
 // next tick or PC call.
-#include <link.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <time.h>
-#include <ucontext.h>
 #include <unistd.h>
+#if !defined(__EMSCRIPTEN__)
+#include <link.h>
+#include <ucontext.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -28,6 +29,7 @@
 #include "devices.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "platform.h"
 
 namespace pc {
 namespace {
@@ -41,7 +43,6 @@ struct Clock {
     pid_t tid = 0;                       // the program's thread
     std::atomic<bool> running{false};
     bool timer_made = false;
-    timer_t timer{};
     timespec start{};                    // since when ticks come at `divisor`
     uint64_t ticks_before = 0;           // ticks due at `start`
     uint32_t divisor = 65536;
@@ -59,11 +60,9 @@ Clock& clk() {
 // Asked at every PC call: kept per thread rather than a system call each time.
 thread_local pid_t known_tid = 0;
 pid_t this_tid() {
-    if (known_tid == 0) known_tid = pid_t(syscall(SYS_gettid));
+    if (known_tid == 0) known_tid = pid_t(platform::thread_id());
     return known_tid;
 }
-
-int clock_signal() { return SIGRTMIN + 2; }
 
 // Set once exit has begun: the PC's state is being torn down, and a tick
 // that came now would run handlers on freed memory.
@@ -92,6 +91,7 @@ uint64_t libraries_seen_ns = 0;
 uint64_t last_whole_ns = 0;                     // the last service that did the screen's work too
 constexpr uint64_t screen_every_ns = 10000000;  // how often a signal asks for it otherwise
 
+#if !defined(__EMSCRIPTEN__)
 int note_library(dl_phdr_info* info, size_t, void* out) {
     auto& t = *static_cast<Libraries*>(out);
     if (!info->dlpi_name || !info->dlpi_name[0]) return 0;   // the program itself
@@ -105,6 +105,7 @@ int note_library(dl_phdr_info* info, size_t, void* out) {
     }
     return 0;
 }
+#endif
 
 bool in_library(const Libraries& t, uintptr_t pc) {
     for (int i = 0; i < t.spans; ++i)
@@ -121,7 +122,9 @@ void find_libraries() {
     Libraries& t = tables[1 - current_table.load(std::memory_order_relaxed)];
     t.spans = 0;
     t.heap_in_program = true;   // a program with its own C library: malloc is in its code
+#if !defined(__EMSCRIPTEN__)
     dl_iterate_phdr(note_library, &t);
+#endif
     current_table.store(int(&t - tables), std::memory_order_release);
 }
 
@@ -131,6 +134,10 @@ bool safe_at(uintptr_t pc) {
 }
 
 uintptr_t interrupted_at(const void* uc) {
+    if (!uc) return 0;   // not from a signal: nothing known of where the program is
+#if defined(__EMSCRIPTEN__)
+    return 0;
+#else
     const auto* u = static_cast<const ucontext_t*>(uc);
 #if defined(__x86_64__)
     return uintptr_t(u->uc_mcontext.gregs[REG_RIP]);
@@ -140,17 +147,21 @@ uintptr_t interrupted_at(const void* uc) {
     (void)u;
     return 0;
 #endif
+#endif
 }
 
 // The signal interrupted code of the program's own, no library function.
 bool own_code(const void* uc) { return safe_at(interrupted_at(uc)); }
 
-extern "C" void on_clock_signal(int, siginfo_t*, void* uc) {
+// Each period of the clock, from its signal (native) or its thread (web).
+void on_tick(void* uc) {
     if (exiting) return;
     int saved = errno;
     if (this_tid() == clk().tid) {
         if (!Call::inside() && !clk().in_service) irq::serve(own_code(uc));
         else Call::pending = true;
+    } else {
+        Call::pending = true;   // the web's clock thread: served at the program's next PC call
     }
     errno = saved;
 }
@@ -166,13 +177,7 @@ extern "C" void after_fork_child() {
 }
 
 // The signal at the channel's rate; the first one period from now.
-void arm(Clock& c) {
-    uint64_t ns = period_ns(c.divisor);
-    itimerspec its{};
-    its.it_interval = timespec{time_t(ns / 1000000000u), long(ns % 1000000000u)};
-    its.it_value = its.it_interval;
-    timer_settime(c.timer, 0, &its, nullptr);
-}
+void arm(Clock& c) { platform::clock_arm(period_ns(c.divisor)); }
 
 uint64_t ns_since(const timespec& a) {
     timespec now{};
@@ -207,16 +212,7 @@ void start_clock(bool open_host) {
     memory::unguard_data_area();
     libraries_seen_ns = 0;
     find_libraries();
-    struct sigaction sa{};
-    sa.sa_sigaction = on_clock_signal;
-    sa.sa_flags = SA_RESTART | SA_SIGINFO;
-    sigemptyset(&sa.sa_mask);
-    sigaction(clock_signal(), &sa, nullptr);
-    sigevent ev{};
-    ev.sigev_notify = SIGEV_THREAD_ID;
-    ev.sigev_signo = clock_signal();
-    ev._sigev_un._tid = c.tid;
-    if (timer_create(CLOCK_MONOTONIC, &ev, &c.timer) != 0) return;
+    if (!platform::clock_make(c.tid, on_tick)) return;
     c.timer_made = true;
     // Registered after the PC's state was made, so it runs before that is
     // destroyed.
@@ -263,7 +259,7 @@ void kick() {
         return;
     }
     Call::pending = true;
-    if (c.running) syscall(SYS_tgkill, getpid(), c.tid, clock_signal());
+    if (c.running) platform::clock_kick(c.tid);
 }
 
 void service() {
@@ -332,7 +328,7 @@ namespace dev {
 // Back to power-on: no clock until something needs it again.
 void clock_reset() {
     Clock& c = clk();
-    if (c.timer_made) timer_delete(c.timer);
+    if (c.timer_made) platform::clock_delete();
     c.timer_made = false;
     c.running = false;
     c.ticks_run = 0;

@@ -15,6 +15,7 @@
 #include "font.h"
 #include "memory.h"
 #include "pc/dos.h"
+#include "platform.h"
 #include "pc/machine.h"
 
 static_assert(sizeof(WORDREGS) == 16 && sizeof(BYTEREGS) == 8, "register records");
@@ -203,22 +204,7 @@ ProgramFn trampoline_for(FarAddr a) {
     return trampoline_fns[std::size_t(t.used++)];
 }
 
-// Whether p lies in a mapping of the process that holds code.
-bool executable(const void* p) {
-    auto addr = reinterpret_cast<uintptr_t>(p);
-    std::FILE* f = std::fopen("/proc/self/maps", "r");
-    if (!f) return false;
-    char line[512];
-    bool found = false;
-    while (!found && std::fgets(line, sizeof line, f)) {
-        unsigned long lo = 0, hi = 0;
-        char perms[5] = {};
-        if (std::sscanf(line, "%lx-%lx %4s", &lo, &hi, perms) == 3 && addr >= lo && addr < hi)
-            found = perms[2] == 'x';
-    }
-    std::fclose(f);
-    return found;
-}
+bool executable(const void* p) { return platform::executable(p); }
 
 void vector_used(int n) {
     if (n == 0x08 || n == 0x09 || n == 0x1C) irq::start_clock();

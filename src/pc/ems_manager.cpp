@@ -6,6 +6,10 @@
 // there again when the page comes back, and a page in two banks is the same
 // memory twice. An unmapped bank is fresh anonymous memory and reads as zero.
 //
+// The web build has no aliasing of memory: there the pages are one array,
+// and mapping copies the bank's page back and the new page in, so a page in
+// two banks is two copies, each current as it was last mapped.
+//
 // Handles: 0 belongs to the operating system and is never given out, so
 // programs get 1-254; a request naming handle 0 or a free handle gets 83h.
 #include <fcntl.h>
@@ -69,6 +73,10 @@ struct Ems {
     uint32_t total = 0;
     int fd = -1;
     uint8_t* frame = nullptr;
+#if defined(__EMSCRIPTEN__)
+    std::vector<uint8_t> store;               // the pages, as the memfd holds them natively
+    std::vector<uint8_t> frame_copy;          // the frame's own memory
+#endif
     uint16_t frame_seg = 0, driver_seg = 0;
     std::vector<uint8_t> driver;              // the driver's whole segment
     std::vector<uint32_t> free_pages;         // memfd pages nobody holds
@@ -93,6 +101,30 @@ uint16_t claim_segment(uint16_t wanted, void* base, uint32_t size) {
     return map_segment(0, base, size);
 }
 
+#if defined(__EMSCRIPTEN__)
+// What the program wrote into a bank goes back to its page.
+void keep_bank(Ems& e, int b) {
+    const Bank& k = e.bank[std::size_t(b)];
+    if (k.handle < 0) return;
+    std::size_t where = std::size_t(e.handles[std::size_t(k.handle)].pages[k.page]) * page_bytes;
+    std::memcpy(e.store.data() + where, e.frame + b * page_bytes, page_bytes);
+}
+
+bool blank_bank(Ems& e, int b) {
+    keep_bank(e, b);
+    std::memset(e.frame + b * page_bytes, 0, page_bytes);
+    e.bank[b] = Bank{};
+    return true;
+}
+
+bool show_page(Ems& e, int b, int handle, uint16_t page) {
+    keep_bank(e, b);
+    std::size_t where = std::size_t(e.handles[handle].pages[page]) * page_bytes;
+    std::memcpy(e.frame + b * page_bytes, e.store.data() + where, page_bytes);
+    e.bank[b] = Bank{handle, page};
+    return true;
+}
+#else
 // Puts zero-filled private memory over a bank.
 bool blank_bank(Ems& e, int b) {
     void* at = e.frame + b * page_bytes;
@@ -112,6 +144,7 @@ bool show_page(Ems& e, int b, int handle, uint16_t page) {
     e.bank[b] = Bank{handle, page};
     return true;
 }
+#endif
 
 bool valid_handle(const Ems& e, uint16_t h) { return h > 0 && h < handle_slots && e.handles[h].used; }
 
@@ -172,7 +205,11 @@ void release_handle(REGS& r) {
     Handle& slot = e.handles[h];
     for (uint32_t p : slot.pages) {
         // Give the memory back; the next owner starts from zeros.
+#if defined(__EMSCRIPTEN__)
+        std::memset(e.store.data() + std::size_t(p) * page_bytes, 0, page_bytes);
+#else
         fallocate(e.fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, off_t(p) * page_bytes, page_bytes);
+#endif
         e.free_pages.push_back(p);
     }
     slot = Handle{};
@@ -211,7 +248,9 @@ void teardown(Ems& e) {
         }
     }
     if (e.frame && e.frame_seg && pc_mk_fp(e.frame_seg, 0) == e.frame) unmap_segment(e.frame_seg);
+#if !defined(__EMSCRIPTEN__)
     if (e.frame) munmap(e.frame, frame_bytes);
+#endif
     if (e.fd >= 0) close(e.fd);
     e = Ems{};
 }
@@ -221,7 +260,9 @@ void give_up(Ems& e, const std::string& why) {
     teardown(e);
 }
 
+#if !defined(__EMSCRIPTEN__)
 std::string failed(const char* call) { return std::string(call) + ": " + std::strerror(errno); }
+#endif
 
 // The device's own strategy and interrupt entries: nobody opens it as a
 // file here, so they only return.
@@ -236,12 +277,18 @@ void ems_reset(uint32_t pages) {
     if (pages == 0) return;
     if (pages > most_pages) pages = most_pages;
 
+#if defined(__EMSCRIPTEN__)
+    e.store.assign(std::size_t(pages) * page_bytes, 0);
+    e.frame_copy.assign(frame_bytes, 0);
+    e.frame = e.frame_copy.data();
+#else
     e.fd = memfd_create("ems-pages", MFD_CLOEXEC);
     if (e.fd < 0) return give_up(e, failed("memfd_create"));
     if (ftruncate(e.fd, off_t(pages) * page_bytes) != 0) return give_up(e, failed("ftruncate"));
     void* frame = mmap(nullptr, frame_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (frame == MAP_FAILED) return give_up(e, failed("mmap"));
     e.frame = static_cast<uint8_t*>(frame);
+#endif
 
     e.total = pages;
     e.free_pages.reserve(pages);

@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__GLIBC__)
 #include <ext/stdio_sync_filebuf.h>
+#endif
 #include <iostream>
 #include <mutex>
 
@@ -185,6 +187,7 @@ ssize_t read_in(void*, char* buf, size_t n) {
     return ssize_t(k);
 }
 
+#if defined(__GLIBC__)
 FILE* make_stream(int fd) {
     cookie_io_functions_t io{};
     io.write = write_out;
@@ -195,6 +198,7 @@ FILE* make_stream(int fd) {
     f->_fileno = fd;
     return f;
 }
+#endif
 
 }  // namespace
 
@@ -222,6 +226,11 @@ void stdio_install() {
     static bool done = false;
     if (done) return;
     done = true;
+#if !defined(__GLIBC__)
+    // The web build's C library fixes stdout and stderr: they reach the
+    // page's console, not the PC's screen.
+    return;
+#else
     static std::ios_base::Init streams;
     FILE* o = make_stream(1);
     FILE* e = make_stream(2);
@@ -247,6 +256,7 @@ void stdio_install() {
         }
     }
     std::atexit(stdio_at_exit);
+#endif
 }
 
 }  // namespace bios

@@ -173,7 +173,11 @@ void delay(unsigned milliseconds) {
 unsigned int sleep(unsigned int seconds) {
     // The PC is the main thread's; another thread (a library's own) asking
     // for sleep gets the system's meaning and leaves the PC alone.
+    #if defined(__EMSCRIPTEN__)
+    if (!irq::program_thread()) {   // the page's program runs on a worker, not the main thread
+#else
     if (pid_t(syscall(SYS_gettid)) != getpid()) {
+#endif
         timespec left{time_t(seconds), 0};
         while (nanosleep(&left, &left) != 0 && errno == EINTR) {}
         return 0;

@@ -1,0 +1,171 @@
+// The page's host: the program runs on a worker and publishes its screen as
+// RGBA into memory the page's main thread shares; the page presents it on
+// its next animation frame and hands keys and the mouse to the input queue.
+// Input, rests and the script are as the headless host has them.
+#include <emscripten.h>
+#include <emscripten/threading.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <vector>
+
+#include "../../pc/video.h"
+#include "../hosts.h"
+#include "../idle.h"
+#include "../script.h"
+
+namespace pc::hosts {
+namespace {
+
+constexpr int most_pixels = 640 * 480;
+
+// What the page reads: the last published frame, taken under the lock.
+struct Published {
+    std::mutex lock;
+    int width = 0, height = 0;
+    uint32_t back[most_pixels];     // ABGR in memory: RGBA bytes for ImageData
+    uint32_t front[most_pixels];
+    std::atomic<uint32_t> seq{0};   // the page waits on this
+};
+Published published;
+
+void publish() {
+    static std::vector<uint8_t> indices;
+    int w = 0, h = 0;
+    shown_screen(indices, w, h, true);
+    if (w <= 0 || h <= 0 || w * h > most_pixels || indices.size() != std::size_t(w) * h) return;
+    uint32_t lut[256];
+    int n = std::min(256, std::max(16, video::colours()));
+    for (int i = 0; i < 256; ++i) {
+        uint32_t rgb = i < n ? video::rgb(i) : 0;
+        lut[i] = 0xFF000000u | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+    }
+    {
+        std::lock_guard<std::mutex> g(published.lock);
+        published.width = w;
+        published.height = h;
+        for (std::size_t i = 0; i < indices.size(); ++i) published.back[i] = lut[indices[i]];
+    }
+    published.seq.fetch_add(1);
+    emscripten_futex_wake(&published.seq, 1 << 30);
+}
+
+// What the frame shows: the screen's drawing, the mouse cursor and the text
+// cursor; a change of any is a frame to publish.
+uint64_t look() {
+    uint64_t h = video::touched() * 0x9E3779B97F4A7C15ull;
+    mouse::Cursor c = mouse::cursor();
+    video::TextCursor t = video::text_cursor();
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x100000001B3ull; };
+    mix(c.shown);
+    mix(uint64_t(uint32_t(c.shown_x)) << 32 | uint32_t(c.shown_y));
+    mix(uint64_t(uint32_t(c.hotx)) << 32 | uint32_t(c.hoty));
+    for (int i = 0; i < 16; ++i) mix(uint64_t(c.screen_mask[i]) << 16 | c.cursor_mask[i]);
+    mix(uint64_t(uint32_t(t.col)) << 32 | uint32_t(t.row));
+    mix(uint64_t(uint32_t(t.start)) << 32 | uint32_t(t.end));
+    mix(t.shown);
+    return h;
+}
+
+class Page final : public Host {
+public:
+    const char* name() const override { return "page"; }
+    void open(int, int) override { publish(); }
+    void close() override { publish(); }
+    void poll(Poll kind) override {
+        bool fed = script::on_poll(kind);
+        uint64_t drawn = look();
+        bool changed = drawn != seen_drawn_ || first_;
+        seen_drawn_ = drawn;
+        first_ = false;
+        if (changed) {
+            auto now = Clock::now();
+            // At most the display's rate; the last change is published at a later look.
+            if (now - last_publish_ >= std::chrono::milliseconds(15)) {
+                publish();
+                last_publish_ = now;
+                dirty_ = false;
+            } else {
+                dirty_ = true;
+            }
+            fed = true;
+        } else if (dirty_) {
+            publish();
+            dirty_ = false;
+        }
+        if (kind == Poll::rest) return;
+        if (idler_.rest(!fed)) rest();
+        else rest_ = Clock::duration::zero();
+    }
+    void wait_key() override {
+        if (dirty_ || look() != seen_drawn_) {
+            seen_drawn_ = look();
+            dirty_ = false;
+            publish();
+        }
+        while (!quit_requested()) {
+            bool fed = script::on_wait_key();
+            if (keyboard::waiting() > 0 || quit_requested() || input::queued()) return;
+            if (!fed) rest();
+        }
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    void rest() {
+        auto now = Clock::now();
+        Clock::duration d = std::chrono::milliseconds(1);
+        if (!script::active()) {
+            rest_ = std::min<Clock::duration>(rest_ == Clock::duration::zero() ? d : rest_ * 2, Rester::longest);
+            d = rest_;
+        } else if (auto until = script::waiting_until(); until > now) {
+            d = std::min<Clock::duration>(until - now, Rester::longest);
+        }
+        input::rest(std::chrono::duration_cast<std::chrono::microseconds>(d));
+    }
+
+    Idler idler_{8, std::chrono::milliseconds(10)};
+    Clock::duration rest_{};
+    Clock::time_point last_publish_{};
+    uint64_t seen_drawn_ = 0;
+    bool first_ = true, dirty_ = false;
+};
+
+}  // namespace
+
+// The selection asks for a window; in the page, the page is the window.
+void start_display() {}
+bool sdl_available(std::string&) { return true; }
+std::unique_ptr<Host> make_sdl(const Settings&, std::string&) { return std::make_unique<Page>(); }
+bool end_unpolled_by_display() { return false; }
+bool first_to_say_the_end() {
+    static std::atomic<bool> said{false};
+    return !said.exchange(true);
+}
+
+}  // namespace pc::hosts
+
+// Called by the page's main thread.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE uint32_t* kewo_web_seq() {
+    return reinterpret_cast<uint32_t*>(&pc::hosts::published.seq);
+}
+// Copies the last frame to the front buffer: its address; its size in *wh.
+EMSCRIPTEN_KEEPALIVE uint32_t* kewo_web_take(int* wh) {
+    auto& p = pc::hosts::published;
+    std::lock_guard<std::mutex> g(p.lock);
+    wh[0] = p.width;
+    wh[1] = p.height;
+    std::copy(p.back, p.back + std::size_t(p.width) * p.height, p.front);
+    return p.front;
+}
+EMSCRIPTEN_KEEPALIVE void kewo_web_key(int make, int e0, int bios, int down) {
+    pc::input::key(pc::input::Key{uint8_t(make), e0 != 0, uint16_t(bios), down != 0});
+}
+EMSCRIPTEN_KEEPALIVE void kewo_web_mouse(int x, int y, int button, int down) {
+    if (button < 0) pc::input::mouse_move(x, y);
+    else pc::input::mouse_button(button, down != 0);
+}
+}
