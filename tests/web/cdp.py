@@ -70,7 +70,13 @@ class Browser:
     async def until(self, expression, timeout=120, every=0.05):
         end = time.monotonic() + timeout
         while True:
-            v = await self.js(expression)
+            # A page still loading may not hold what the expression reads yet.
+            try:
+                v = await self.js(expression)
+            except RuntimeError:
+                if time.monotonic() > end:
+                    raise
+                v = None
             if v:
                 return v
             if time.monotonic() > end:

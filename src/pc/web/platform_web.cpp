@@ -71,3 +71,9 @@ extern "C" int timer_settime(timer_t, int, const struct itimerspec*, struct itim
     errno = ENOSYS;
     return -1;
 }
+// No memory files in a page: the VGA's planes and the extended BIOS's banks
+// find none and go without the window aliasing that needs them.
+extern "C" int memfd_create(const char*, unsigned) {
+    errno = ENOSYS;
+    return -1;
+}
