@@ -192,11 +192,7 @@ bool address_of(const void* p, uint16_t& seg, uint16_t& off) {
     if (a >= lo && a - lo < upper) linear = uint32_t(a - lo);
     else if (a >= hi && a - hi < upper_file) linear = uint32_t(a - hi) + upper;
     else return false;
-    if (linear < 0x400) seg = 0x0000;
-    else if (linear < 0x10400) seg = 0x0040;
-    else if (linear >= 0xB8000 && linear < 0xC8000) seg = 0xB800;
-    else seg = uint16_t((linear & 0xF0000) >> 4);
-    off = uint16_t(linear - uint32_t(seg) * 16);
+    name_linear(linear, seg, off);
     return true;
 }
 

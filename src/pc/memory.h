@@ -22,6 +22,15 @@ uint32_t run(uint32_t linear);
 // lies in, else the segment that names the area (0000 the vectors, 0040 the
 // data area, B800 the colour text screen, else a 64 KB-aligned one).
 bool address_of(const void* p, uint16_t& seg, uint16_t& off);
+// The natural segment:offset of a linear address: the vector table's, the
+// data area's, the colour screen's, else its 64 KB's.
+inline void name_linear(uint32_t linear, uint16_t& seg, uint16_t& off) {
+    if (linear < 0x400) seg = 0x0000;
+    else if (linear < 0x10400) seg = 0x0040;
+    else if (linear >= 0xB8000 && linear < 0xC8000) seg = 0xB800;
+    else seg = uint16_t((linear & 0xF0000) >> 4);
+    off = uint16_t(linear - uint32_t(seg) * 16);
+}
 
 // Whether the flat window of `seg` (its first byte at seg << 16) is in
 // place: 0040, A000, B000, B800 and F000 are the same pages, F001-FFFF
