@@ -67,6 +67,9 @@ kewo_web_page(TEST)
 add_executable(waitkey tests/web/waitkey.cpp)
 target_link_libraries(waitkey PRIVATE kewo)
 kewo_web_page(waitkey)
+add_executable(compute tests/web/compute.cpp)
+target_link_libraries(compute PRIVATE kewo)
+kewo_web_page(compute)
 
 # kewo-cc --web: the native build's kewo-cc finds this beside itself. Clang
 # takes the old programs' code-page-437 bytes as they stand (it has no

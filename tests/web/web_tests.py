@@ -240,8 +240,46 @@ async def idle_cpu(b):
           f"(about:blank: {blank:.3f}; ratio {waiting / blank if blank else float('inf'):.1f})")
 
 
+def bar_is(rgb):
+    return """(() => { const c = document.getElementById('screen');
+        const d = c && c.getContext('2d').getImageData(150, 150, 1, 1).data;
+        return !!d && d[0] === %d && d[1] === %d && d[2] === %d; })()""" % rgb
+
+
+async def no_freeze(b):
+    # While the program computes on its worker, the page's own thread goes on
+    # answering: each look at the page returns, and the program is still
+    # computing for some of them. The slowest answer is printed, not judged.
+    server = await open_page(b, os.path.join(WEB, "compute"))
+    try:
+        await b.until(bar_is((0x55, 0x55, 0xFF)), TIMEOUT, 0.05)
+        await b.key("Space", " ", " ", 32)
+        answers, during, slowest = 0, 0, 0.0
+        start = time.monotonic()
+        while time.monotonic() < start + 3.0:
+            t0 = time.monotonic()
+            blue = await asyncio.wait_for(b.js(bar_is((0x55, 0x55, 0xFF))), TIMEOUT)
+            slowest = max(slowest, time.monotonic() - t0)
+            answers += 1
+            # Half a second after the key the program is computing (4 s).
+            during += 1 if blue and t0 > start + 0.5 else 0
+            await asyncio.sleep(0.05)
+        if during == 0:
+            fail("the computation was over before the page was looked at")
+        await b.until(bar_is((0xFF, 0x55, 0x55)), TIMEOUT, 0.05)
+        await b.key("KeyQ", "q", "q", 81)
+        status = await exit_status(b)
+        if status != 0:
+            fail(f"ended with {status}")
+    finally:
+        server.close()
+    print(f"no-freeze: {answers} looks at the page while the program computed ({during} during it), "
+          f"the slowest answered in {slowest * 1000:.1f} ms")
+
+
 async def main():
-    case = {"test-snap": test_snap, "key-exit": key_exit, "idle-cpu": idle_cpu}.get(CASE)
+    case = {"test-snap": test_snap, "key-exit": key_exit, "idle-cpu": idle_cpu,
+            "no-freeze": no_freeze}.get(CASE)
     if CASE.startswith("classic-") and CASE[8:] in CLASSIC:
         name = CASE[8:]
         case = lambda b: classic(b, name)  # noqa: E731
