@@ -6,6 +6,7 @@
 #include "../pc/video.h"
 #include "hosts.h"
 #include "idle.h"
+#include "quiet_rest.h"
 #include "script.h"
 
 namespace pc::hosts {
@@ -23,39 +24,22 @@ public:
         uint64_t drawn = video::touched();
         if (drawn != seen_drawn_) fed = true;
         seen_drawn_ = drawn;
-        if (idler_.rest(!fed)) rest();
-        else rest_ = Clock::duration::zero();
+        if (idler_.rest(!fed)) rest_.rest();
+        else rest_.reset();
     }
     void wait_key() override {
         // Without a script only a quit or input from another thread ends this.
         while (!quit_requested()) {
             bool fed = script::on_wait_key();
             if (keyboard::waiting() > 0 || quit_requested() || input::queued()) return;
-            if (!fed) rest();
+            if (!fed) rest_.rest();
         }
     }
 
 private:
-    using Clock = std::chrono::steady_clock;
-
-    // A script's steps are judged at polls, so between them the host rests
-    // only 1 ms, except through a `wait`, when no step can come. Without a
-    // script, rests double up to one timer tick; input ends them at once.
-    void rest() {
-        auto now = Clock::now();
-        Clock::duration d = std::chrono::milliseconds(1);
-        if (!script::active()) {
-            rest_ = std::min<Clock::duration>(rest_ == Clock::duration::zero() ? d : rest_ * 2, Rester::longest);
-            d = rest_;
-        } else if (auto until = script::waiting_until(); until > now) {
-            d = std::min<Clock::duration>(until - now, Rester::longest);
-        }
-        input::rest(std::chrono::duration_cast<std::chrono::microseconds>(d));
-    }
-
     // Long enough that a test stepping the PC by hand is not slowed.
     Idler idler_{8, std::chrono::milliseconds(10)};
-    Clock::duration rest_{};
+    QuietRest rest_;
     uint64_t seen_drawn_ = 0;
 };
 

@@ -14,6 +14,7 @@
 #include "../../pc/video.h"
 #include "../hosts.h"
 #include "../idle.h"
+#include "../quiet_rest.h"
 #include "../script.h"
 
 namespace pc::hosts {
@@ -96,8 +97,8 @@ public:
             dirty_ = false;
         }
         if (kind == Poll::rest) return;
-        if (idler_.rest(!fed)) rest();
-        else rest_ = Clock::duration::zero();
+        if (idler_.rest(!fed)) rest_.rest();
+        else rest_.reset();
     }
     void wait_key() override {
         if (dirty_ || look() != seen_drawn_) {
@@ -108,26 +109,15 @@ public:
         while (!quit_requested()) {
             bool fed = script::on_wait_key();
             if (keyboard::waiting() > 0 || quit_requested() || input::queued()) return;
-            if (!fed) rest();
+            if (!fed) rest_.rest();
         }
     }
 
 private:
     using Clock = std::chrono::steady_clock;
-    void rest() {
-        auto now = Clock::now();
-        Clock::duration d = std::chrono::milliseconds(1);
-        if (!script::active()) {
-            rest_ = std::min<Clock::duration>(rest_ == Clock::duration::zero() ? d : rest_ * 2, Rester::longest);
-            d = rest_;
-        } else if (auto until = script::waiting_until(); until > now) {
-            d = std::min<Clock::duration>(until - now, Rester::longest);
-        }
-        input::rest(std::chrono::duration_cast<std::chrono::microseconds>(d));
-    }
 
     Idler idler_{8, std::chrono::milliseconds(10)};
-    Clock::duration rest_{};
+    QuietRest rest_;
     Clock::time_point last_publish_{};
     uint64_t seen_drawn_ = 0;
     bool first_ = true, dirty_ = false;
