@@ -56,19 +56,6 @@ bool write_png(FILE* f, const uint8_t* pixels, int w, int h, png_bytep* rows) {
 
 }  // namespace
 
-void shown_screen(std::vector<uint8_t>& out, int& width, int& height, bool with_cursor) {
-    Screen s = screen();
-    if (s.on && video::kind() == video::Kind::graphics) {
-        width = s.width;
-        height = s.height;
-        compose(out, with_cursor);
-        return;
-    }
-    // Text mode, or a graphics mode set through the BIOS alone.
-    const uint8_t* px = video::shown_pixels(width, height);
-    out.assign(px, px + std::size_t(width) * height);
-}
-
 bool save_png(const std::string& path, bool with_cursor) {
     if (path.empty()) return false;
     std::vector<uint8_t> pixels;

@@ -177,6 +177,20 @@ void compose(std::vector<uint8_t>& out, bool with_cursor) {
     }
 }
 
+// What a snapshot saves: the graphics screen composed, or the picture the
+// video hardware shows (text mode, a graphics mode set through the BIOS alone).
+void shown_screen(std::vector<uint8_t>& out, int& width, int& height, bool with_cursor) {
+    Screen s = screen();
+    if (s.on && video::kind() == video::Kind::graphics) {
+        width = s.width;
+        height = s.height;
+        compose(out, with_cursor);
+        return;
+    }
+    const uint8_t* px = video::shown_pixels(width, height);
+    out.assign(px, px + std::size_t(width) * height);
+}
+
 void oplog_start() {
     bgi::st().log.clear();
     bgi::st().logging = true;

@@ -75,18 +75,6 @@ std::vector<uint8_t> encode(const uint8_t* pixels, int w, int h) {
 
 }  // namespace
 
-void shown_screen(std::vector<uint8_t>& out, int& width, int& height, bool with_cursor) {
-    Screen s = screen();
-    if (s.on && video::kind() == video::Kind::graphics) {
-        width = s.width;
-        height = s.height;
-        compose(out, with_cursor);
-        return;
-    }
-    const uint8_t* px = video::shown_pixels(width, height);
-    out.assign(px, px + std::size_t(width) * height);
-}
-
 bool save_png(const std::string& path, bool with_cursor) {
     if (path.empty()) return false;
     std::vector<uint8_t> pixels;
