@@ -33,7 +33,6 @@ void write_ticks(uint32_t t) {
         for (int i = 0; i < 4; ++i) p[i] = uint8_t(t >> (8 * i));
 }
 
-void ensure_clock() { irq::start_clock(); }
 
 void timer_interrupt(REGS&, SREGS&, void*) {
     uint32_t t = read_ticks() + 1;
@@ -50,7 +49,7 @@ void user_tick(REGS&, SREGS&, void*) {}   // 1Ch: nothing until a program hooks 
 uint8_t bcd(int v) { return uint8_t((v / 10) << 4 | (v % 10)); }
 
 void clock_services(REGS& r, SREGS&, void*) {
-    ensure_clock();
+    irq::start_clock();
     switch (r.h.ah) {
     case 0x00: {
         uint32_t t = read_ticks();
@@ -142,7 +141,7 @@ extern "C" {
 
 void delay(unsigned milliseconds) {
     boot();
-    ensure_clock();
+    irq::start_clock();
     const timespec deadline = plus_ms(now_mono(), long(milliseconds));
     {
         // A script sees the rest: a game loop may look for keys no other way.
@@ -211,7 +210,7 @@ void getdate(struct date* d) {
 long biostime(int cmd, long newtime) {
     boot();
     Call in;
-    ensure_clock();
+    irq::start_clock();
     if (cmd == 1) {
         write_ticks(uint32_t(newtime) % ticks_per_day);
         return newtime;
