@@ -12,6 +12,7 @@
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/video.h"
+#include "shown_frame.h"
 
 namespace {
 
@@ -47,18 +48,8 @@ void unchain(bool lines240) {
     for (unsigned w : {0x0D06, 0x3E07, 0x4109, 0xEA10, 0xAC11, 0xDF12, 0xE715, 0x0616}) outport(0x3D4, w);
 }
 
-struct ModeX : ::testing::Test {
-    void SetUp() override { pc::reset(); }
-    void TearDown() override { pc::reset(); }
-    const pc::video::Frame& frame() {
-        pc::video::publish();
-        std::vector<pc::video::Rect> rects;
-        bool full = false;
-        pc::video::take(frame_, rects, full);
-        return frame_;
-    }
-    uint8_t at(int x, int y) const { return frame_.pixels[std::size_t(y) * frame_.width + x]; }
-    pc::video::Frame frame_;
+struct ModeX : kewotest::ShownFrame {
+    uint8_t at(int x, int y) const { return pixel(x, y); }
 };
 
 // Each page drawn plane by plane: pixel x of page p is colour 10p + x mod 4

@@ -12,22 +12,18 @@
 #include "pc/graphics.h"
 #include "pc/machine.h"
 #include "pc/video.h"
+#include "shown_frame.h"
 
 namespace {
 
 volatile uint8_t* a000() { return static_cast<volatile uint8_t*>(MK_FP(0xA000, 0)); }
 
-struct Planar16 : ::testing::Test {
-    void SetUp() override { pc::reset(); }
-    void TearDown() override { pc::reset(); }
+struct Planar16 : kewotest::ShownFrame {
+    // The pixel as shown now: published and taken first.
     uint8_t shown(int x, int y) {
-        pc::video::publish();
-        std::vector<pc::video::Rect> rects;
-        bool full = false;
-        pc::video::take(frame_, rects, full);
-        return frame_.pixels[std::size_t(y) * frame_.width + x];
+        frame();
+        return pixel(x, y);
     }
-    pc::video::Frame frame_;
 };
 
 TEST_F(Planar16, LibraryDrawingAndDirectStoresAreOnePicture) {

@@ -11,6 +11,7 @@
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/video.h"
+#include "shown_frame.h"
 
 namespace {
 
@@ -35,19 +36,8 @@ const uint8_t* far_ptr(const uint8_t* p) {
     return static_cast<const uint8_t*>(MK_FP(word(p + 2), word(p)));
 }
 
-struct Vesa : ::testing::Test {
-    void SetUp() override { pc::reset(); }
-    void TearDown() override { pc::reset(); }
-    // The frame the hosts take after a publish.
-    const pc::video::Frame& frame() {
-        pc::video::publish();
-        std::vector<pc::video::Rect> rects;
-        bool full = false;
-        pc::video::take(frame_, rects, full);
-        return frame_;
-    }
-    uint8_t shown(int x, int y) { return frame_.pixels[std::size_t(y) * frame_.width + x]; }
-    pc::video::Frame frame_;
+struct Vesa : kewotest::ShownFrame {
+    uint8_t shown(int x, int y) const { return pixel(x, y); }
 };
 
 // A pixel of a banked mode, through the window moved onto its bank.

@@ -173,21 +173,30 @@ async def classic(b, name):
     print(f"classic {name}: {want[0]}x{want[1]} canvas equals the native snapshot; [exit 0]")
 
 
+def bar_is(rgb):
+    return """(() => { const c = document.getElementById('screen');
+        const d = c && c.getContext('2d').getImageData(150, 150, 1, 1).data;
+        return !!d && d[0] === %d && d[1] === %d && d[2] === %d; })()""" % rgb
+
+
 async def wait_drawn(b):
     # The program's bar is on the canvas: it is waiting for its key.
-    await b.until("""(() => { const c = document.getElementById('screen');
-        const d = c.getContext('2d').getImageData(150, 150, 1, 1).data;
-        return d[0] === 0x55 && d[1] === 0x55 && d[2] === 0xFF; })()""", TIMEOUT, 0.05)
+    await b.until(bar_is((0x55, 0x55, 0xFF)), TIMEOUT, 0.05)
+
+
+async def quit_with_q(b, why=""):
+    # 'q' ends the page's test programs with status 0.
+    await b.key("KeyQ", "q", "q", 81)
+    status = await exit_status(b)
+    if status != 0:
+        fail(f"ended with {status}{why}")
 
 
 async def key_exit(b):
     server = await open_page(b, os.path.join(WEB, "waitkey"))
     try:
         await wait_drawn(b)
-        await b.key("KeyQ", "q", "q", 81)
-        status = await exit_status(b)
-        if status != 0:
-            fail(f"ended with {status}: the key did not arrive as 'q'")
+        await quit_with_q(b, ": the key did not arrive as 'q'")
     finally:
         server.close()
     print("key-exit: 'q' through the protocol ended the program with [exit 0]")
@@ -230,20 +239,11 @@ async def idle_cpu(b):
         c0, t0 = chromium_cpu_s(b.proc.pid), time.monotonic()
         await asyncio.sleep(10)
         waiting = (chromium_cpu_s(b.proc.pid) - c0) / (time.monotonic() - t0)
-        await b.key("KeyQ", "q", "q", 81)
-        status = await exit_status(b)
-        if status != 0:
-            fail(f"ended with {status}")
+        await quit_with_q(b)
     finally:
         server.close()
     print(f"idle-cpu: Chromium's CPU while the program waits for a key: {waiting:.3f} of a core "
           f"(about:blank: {blank:.3f}; ratio {waiting / blank if blank else float('inf'):.1f})")
-
-
-def bar_is(rgb):
-    return """(() => { const c = document.getElementById('screen');
-        const d = c && c.getContext('2d').getImageData(150, 150, 1, 1).data;
-        return !!d && d[0] === %d && d[1] === %d && d[2] === %d; })()""" % rgb
 
 
 async def no_freeze(b):
@@ -252,7 +252,7 @@ async def no_freeze(b):
     # computing for some of them. The slowest answer is printed, not judged.
     server = await open_page(b, os.path.join(WEB, "compute"))
     try:
-        await b.until(bar_is((0x55, 0x55, 0xFF)), TIMEOUT, 0.05)
+        await wait_drawn(b)
         await b.key("Space", " ", " ", 32)
         answers, during, slowest = 0, 0, 0.0
         start = time.monotonic()
@@ -267,10 +267,7 @@ async def no_freeze(b):
         if during == 0:
             fail("the computation was over before the page was looked at")
         await b.until(bar_is((0xFF, 0x55, 0x55)), TIMEOUT, 0.05)
-        await b.key("KeyQ", "q", "q", 81)
-        status = await exit_status(b)
-        if status != 0:
-            fail(f"ended with {status}")
+        await quit_with_q(b)
     finally:
         server.close()
     print(f"no-freeze: {answers} looks at the page while the program computed ({during} during it), "
