@@ -10,21 +10,12 @@
 
 #include "pc/graphics.h"
 #include "pc/machine.h"
+#include "painted.h"
 #include "timing.h"
 
 using namespace kewobench;
 
 namespace {
-
-// Pixels `draw` sets on a black screen, drawn in white.
-long painted(const std::function<void()>& draw) {
-    cleardevice();
-    draw();
-    pc::Screen s = pc::screen();
-    long n = 0;
-    for (long i = 0; i < long(s.width) * s.height; ++i) n += s.pixels[i] != 0;
-    return n;
-}
 
 // Times `draw` against one memset of `pixels` bytes, per call.
 void figure(const char* name, long pixels, int samples, int batch, const std::function<void()>& draw) {

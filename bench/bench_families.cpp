@@ -12,6 +12,7 @@
 
 #include "pc/graphics.h"
 #include "pc/machine.h"
+#include "painted.h"
 #include "timing.h"
 
 using namespace kewobench;
@@ -19,16 +20,6 @@ using namespace kewobench;
 namespace {
 
 std::string host;
-
-// Pixels `draw` sets on a black screen.
-long painted(const std::function<void()>& draw) {
-    cleardevice();
-    draw();
-    pc::Screen s = pc::screen();
-    long n = 0;
-    for (long i = 0; i < long(s.width) * s.height; ++i) n += s.pixels[i] != 0;
-    return n;
-}
 
 // Random points, some off the array, as both sides get them.
 struct Points {
