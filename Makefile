@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 # that cmake --build starts under this one.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: deps demo-deps deb-deps build user-config kewo-cc demo test web deb bench sanitize tsan fuzz clean
+.PHONY: deps demo-deps deb-deps build user-config kewo-cc demo test test-clang web deb bench sanitize tsan fuzz clean
 
 deps:
 	@scripts/install-deps test
@@ -35,6 +35,16 @@ demo: user-config
 test: build
 	@cd $(BUILD) && { ctest --output-on-failure --no-tests=error -j $(JOBS); status=$$?; \
 	  grep -h '^SKIPPED:' Testing/Temporary/LastTest.log >&2 || true; exit $$status; }
+
+# The suite built by clang, whose warnings and C++ differ from gcc's; what
+# builds the project again (every build type, the consumers, Debian, the
+# page) runs once, under make test.
+test-clang: deps
+	@cmake -S . -B build-clang -DKEWO_TESTS=ON -DKEWO_WERROR=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build build-clang -j $(JOBS)
+	@cd build-clang && ctest --output-on-failure --no-tests=error -j $(JOBS) \
+	  -E '^(consumer_build|build_types_.*|debian_.*|web_.*)$$'
 
 # The web build beside the developer's build: $(BUILD)/web, and kewo-cc --web.
 web: build
@@ -83,4 +93,4 @@ deb: deb-deps
 	@cd $(DEB_BUILD) && rm -f kewo_*.deb && cpack -G DEB >/dev/null && ls "$$PWD"/kewo_*.deb
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-tsan build-fuzz build-bench build-deb
+	rm -rf $(BUILD) build-clang build-sanitize build-tsan build-fuzz build-bench build-deb

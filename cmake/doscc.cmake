@@ -15,6 +15,12 @@ foreach(w implicit-int implicit-function-declaration int-conversion incompatible
     list(APPEND KEWO_DOS_C_FLAGS -Wno-error=${w})
   endif()
 endforeach()
+# A value-less return in an int function is silent in gnu89 for gcc; clang
+# warns whatever the dialect, and for asm's AX returns, always.
+check_c_compiler_flag(-Wno-return-type KEWO_C_HAS_NO_RETURN_TYPE)
+if(KEWO_C_HAS_NO_RETURN_TYPE)
+  list(APPEND KEWO_DOS_C_FLAGS -Wno-return-type)
+endif()
 # gnu89 alone says nothing of a call before any declaration: the warning
 # shows where the program's own prototype or a header is missing.
 list(APPEND KEWO_DOS_C_FLAGS -Wimplicit-function-declaration)

@@ -39,8 +39,11 @@ void backdrop() {
 const Scene scenes[] = {
     {"putpixel", [] {
          unsigned s = 1;
-         for (int i = 0; i < 3000; ++i)
-             putpixel(int(next_rand(s) % 800) - 80, int(next_rand(s) % 620) - 70, int(next_rand(s) % 20));
+         for (int i = 0; i < 3000; ++i) {
+             // In one order whatever order a compiler evaluates arguments in.
+             int c = int(next_rand(s) % 20), y = int(next_rand(s) % 620) - 70, x = int(next_rand(s) % 800) - 80;
+             putpixel(x, y, c);
+         }
      }},
     {"lines", [] {
          for (int a = 0; a < 64; ++a) {

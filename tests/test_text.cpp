@@ -420,7 +420,7 @@ TEST_F(Text, FortyColumnsAndFiftyLines) {
         int wrong = 0;
         for (int y = 0; y < c.cell_h; ++y)
             for (int x = 0; x < c.cell_w; ++x) {
-                uint8_t bits = c.cell_h == 16 ? pc::font8x16['X'][y] : pc::font8x8['X'][y];
+                uint8_t bits = c.cell_h == 16 ? pc::font8x16[unsigned('X')][y] : pc::font8x8[unsigned('X')][y];
                 int want = (bits & (0x80 >> (x * 8 / c.cell_w))) ? LIGHTGRAY : BLACK;
                 wrong += px[std::size_t((c.rows - 1) * c.cell_h + y) * 640 + x] != want;
             }

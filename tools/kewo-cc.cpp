@@ -902,7 +902,8 @@ void report_link(const std::string& err, const std::map<std::string, std::pair<s
                 continue;
             }
         }
-        if (line.find("ld returned") != std::string::npos) {
+        // gcc says "ld returned", clang "linker command failed".
+        if (line.find("ld returned") != std::string::npos || line.find("linker command failed") != std::string::npos) {
             if (other_errors || told.empty()) kept.push_back(line);
             continue;
         }

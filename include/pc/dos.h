@@ -101,8 +101,19 @@ struct pc_vector_ptr {
     template <class T> operator T *() const {
         return reinterpret_cast<T *>(p);
     }
+    /* Compared with any pointer as it stands, so no conversion of either
+       side competes with the built-in comparisons. */
     friend bool operator==(const pc_vector_ptr &a, const pc_vector_ptr &b) { return a.p == b.p; }
+    friend bool operator!=(const pc_vector_ptr &a, const pc_vector_ptr &b) { return a.p != b.p; }
+    template <class T> friend bool operator==(const pc_vector_ptr &a, T *b) {
+        return a.p == reinterpret_cast<const void *>(b);
+    }
+    template <class T> friend bool operator==(T *b, const pc_vector_ptr &a) { return a == b; }
+    template <class T> friend bool operator!=(const pc_vector_ptr &a, T *b) { return !(a == b); }
+    template <class T> friend bool operator!=(T *b, const pc_vector_ptr &a) { return !(a == b); }
+    /* NULL and 0, as old code tests an empty vector. */
     friend bool operator==(const pc_vector_ptr &a, const void *b) { return a.p == b; }
+    friend bool operator!=(const pc_vector_ptr &a, const void *b) { return a.p != b; }
 };
 inline pc_vector_ptr getvect(int intno) { return pc_vector_ptr{pc_getvect(intno)}; }
 inline void setvect(int intno, pc_vector_ptr handler) { pc_setvect(intno, handler.p); }

@@ -22,6 +22,7 @@ int main(void)
         bar(600, 440, 639, 479);
         ShowMouse();
         for (i = 0; i < 20000; ++i) sum += i * i;
+        (void)sum;
         usleep(2000);
         shape_work();
         if (kbhit() && shape_key(0)) break;
