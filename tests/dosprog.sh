@@ -120,3 +120,23 @@ diff -u "$work/dp/want.txt" "$work/dp/out.txt" || fail "dospath printed otherwis
 grep -q "^KEWO_DRIVES: E: ../none is not a directory; the drive is not ready$" "$work/dp/err.txt" ||
   fail "no word of the drive that is not ready: $(cat "$work/dp/err.txt")"
 echo "dospath: DOS names, drives and a new file's spelling as expected"
+
+# BREAK: Ctrl+Break found by kbhit, as DOS found it; ^C shown,
+# then 23h: the end with status 3, a ctrlbrk handler, or the program's own 1Bh.
+"$cc" "$src/tests/dosprog/BREAK.C" -o "$work/break"
+printf 'key x\nkey Ctrl+Break\nkey x\n' > "$work/break.script"
+status=0
+(cd "$work" && KEWO_VIDEO=headless KEWO_SCRIPT=break.script timeout 30 ./break > break.out) || status=$?
+[ "$status" = 3 ] || fail "break without a handler: status $status"
+[ "$(tr -d '\r' < "$work/break.out")" = $'waiting\n^C' ] || fail "break without a handler printed '$(cat "$work/break.out")'"
+printf 'key Ctrl+C\nkey x\nkey Ctrl+Break\nkey Ctrl+Break\nkey x\n' > "$work/break.script"
+status=0
+(cd "$work" && KEWO_VIDEO=headless KEWO_SCRIPT=break.script timeout 30 ./break C > break.out) || status=$?
+[ "$status" = 3 ] || fail "break with ctrlbrk: status $status"
+[ "$(tr -d '\r' < "$work/break.out")" = $'waiting\n^C\n^C\n^C' ] || fail "break with ctrlbrk printed '$(cat "$work/break.out")'"
+printf 'key Ctrl+Break\nkey x\nkey Ctrl+Break\n' > "$work/break.script"
+(cd "$work" && KEWO_VIDEO=headless KEWO_SCRIPT=break.script timeout 30 ./break B > break.out) ||
+  fail "break with its own 1Bh: status $?"
+# The BIOS still queues 0000h after each Ctrl+Break: x and two zeros.
+[ "$(tr -d '\r' < "$work/break.out")" = $'waiting\nbreaks 0 own 2 keys 3' ] || fail "break with its own 1Bh printed '$(cat "$work/break.out")'"
+echo "break: Ctrl+Break and Ctrl+C as DOS met them"

@@ -337,7 +337,8 @@ TEST_F(Machine, BiosAndDosVectorsCanBeChainedTo) {
             continue;
         }
         ASSERT_NE(f, nullptr) << std::hex << n;
-        if (n == 0x05 || n == 0x1B || n == 0x23 || n == 0x24 || n == 0x28 || n == 0x2F) f();
+        // 23h is not among them: what DOS puts there ends the program, as on DOS.
+        if (n == 0x05 || n == 0x1B || n == 0x24 || n == 0x28 || n == 0x2F) f();
     }
     union REGS r{};
     r.x.ax = 0x1234;

@@ -38,6 +38,7 @@ PcKey pc_key(SDL_Scancode sc) {
     case SDL_SCANCODE_F12: return {0x58, false};
     case SDL_SCANCODE_PRINTSCREEN: return {0x37, true};
     case SDL_SCANCODE_SCROLLLOCK: return {0x46, false};
+    case SDL_SCANCODE_PAUSE: return {0x46, true};   // with Ctrl: Break
     case SDL_SCANCODE_INSERT: return {0x52, true};
     case SDL_SCANCODE_HOME: return {0x47, true};
     case SDL_SCANCODE_PAGEUP: return {0x49, true};

@@ -188,6 +188,8 @@ KEWO_WEAK int kbhit(void) {
     Console& c = con();
     poll(Poll::keyboard);
     irq::window();
+    // Ctrl+Break as DOS's check finds it; a Ctrl+C stays a key for getch.
+    dev::check_break(false);
     return c.pushed_back >= 0 || c.pending_scan >= 0 || bios::key_waiting() ? 1 : 0;
 }
 

@@ -181,6 +181,12 @@ void timer_install();               // on 08h, 1Ch and 1Ah
 void conio_reset();                 // full-screen window after a mode change
 void console_power_on();            // attribute 07h, nothing pushed back
 void ports_reset();
+// A break waiting (Ctrl+Break's flag, or with `ctrl_c` a Ctrl+C at the
+// keyboard buffer's head) is shown as ^C and goes to interrupt 23h, as DOS's
+// functions that check do; `break_checking` is BREAK ON: every DOS function
+// checks.
+void check_break(bool ctrl_c = true);
+inline bool break_checking = false;
 
 // BP, which REGS has no room for: geninterrupt passes _BP in here and takes
 // it back; a handler that answers in ES:BP sets it.

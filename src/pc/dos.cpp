@@ -251,7 +251,7 @@ bool dos_key_waiting() {
     return !(k.x.flags & 0x40);
 }
 
-uint8_t dos_read_key() {
+uint8_t dos_read_raw() {
     if (dos_pending_scan >= 0) return uint8_t(std::exchange(dos_pending_scan, -1));
     REGS k{};
     SREGS ks{};
@@ -262,6 +262,40 @@ uint8_t dos_read_key() {
         return 0;
     }
     return k.h.al;
+}
+
+// DOS's break flag, set by its own handler on 1Bh (the BIOS calls it at
+// Ctrl+Break) and seen by the functions that check for a break.
+bool break_flag = false;
+
+void break_key(REGS&, SREGS&, void*) { break_flag = true; }
+
+// What 23h does unless the program put its own there: ends the program.
+void break_exit(REGS&, SREGS&, void*) { std::exit(3); }
+
+// The keys that are a break when they wait at the buffer's head: Ctrl+C,
+// Ctrl+2 and Alt+keypad 3.
+bool break_word(uint16_t w) { return w == 0x2E03 || w == 0x0300 || w == 0x0003; }
+
+// A break found: ^C shown, then 23h, which returns (the function goes on)
+// or ends the program.
+void on_break_found() {
+    dos_out('^');
+    dos_out('C');
+    dos_out('\r');
+    dos_out('\n');
+    REGS r{};
+    SREGS s{};
+    call(0x23, r, s);
+}
+
+// A key read by a function that checks: Ctrl+C read is a break too.
+uint8_t dos_read_key(bool checks = true) {
+    for (;;) {
+        uint8_t c = dos_read_raw();
+        if (!checks || c != 0x03) return c;
+        on_break_found();
+    }
 }
 
 // The console's functions of interrupt 21h.
@@ -278,13 +312,13 @@ bool console_function(REGS& r, SREGS& s) {
         if (r.h.dl == 0xFF) {
             bool waiting = dos_key_waiting();
             set_zf(r, !waiting);
-            r.h.al = waiting ? dos_read_key() : 0;
+            r.h.al = waiting ? dos_read_key(false) : 0;
         } else {
             dos_out(r.h.dl);
         }
         return true;
-    case 0x07:
-    case 0x08: r.h.al = dos_read_key(); return true;   // without echo
+    case 0x07: r.h.al = dos_read_key(false); return true;   // without echo or a check
+    case 0x08: r.h.al = dos_read_key(); return true;        // without echo
     case 0x09: {   // the string at DS:DX up to '$'
         const auto* p = static_cast<const uint8_t*>(pc_mk_fp(s.ds, r.x.dx));
         uint32_t n = dev::far_span(s.ds, r.x.dx);
@@ -340,9 +374,17 @@ bool console_function(REGS& r, SREGS& s) {
     }
 }
 
+// The console functions check for a break on the way in, all of them when
+// the program asked (setcbrk, function 33h); direct console I/O never does.
+bool checks_break(uint8_t fn) {
+    if (fn == 0x06 || fn == 0x07 || fn == 0x33) return false;
+    return (fn >= 0x01 && fn <= 0x0C) || dev::break_checking;
+}
+
 // Interrupt 21h: the console, the date and time, the version, ending the
 // program, and the vector services on the same table programs see.
 void dos_services(REGS& r, SREGS& s, void*) {
+    if (checks_break(r.h.ah)) dev::check_break();
     if (console_function(r, s)) return;
     switch (r.h.ah) {
     case 0x00: std::exit(0);
@@ -381,6 +423,10 @@ void dos_services(REGS& r, SREGS& s, void*) {
         r.x.bx = a.off;
         break;
     }
+    case 0x33:     // the break check: AL 0 reads it into DL, 1 sets it from DL
+        if (r.h.al == 0x00) r.h.dl = dev::break_checking ? 1 : 0;
+        else if (r.h.al == 0x01) dev::break_checking = r.h.dl & 1;
+        break;
     case 0x25:     // set vector AL from DS:DX
         set_vector(r.h.al, FarAddr{s.ds, r.x.dx});
         break;
@@ -473,6 +519,25 @@ VectorHook::~VectorHook() {
 }
 
 namespace dev {
+void check_break(bool ctrl_c) {
+    for (;;) {
+        bool found = std::exchange(break_flag, false);
+        if (!found && ctrl_c) {
+            REGS k{};
+            SREGS ks{};
+            k.h.ah = 0x01;
+            call(0x16, k, ks);
+            if (!(k.x.flags & 0x40) && break_word(k.x.ax)) {
+                k.h.ah = 0x00;   // the ^C is taken from the buffer
+                call(0x16, k, ks);
+                found = true;
+            }
+        }
+        if (!found) return;
+        on_break_found();
+    }
+}
+
 bool segment_mapped(uint16_t seg) { return dos().regions.count(seg) != 0; }
 
 uint32_t far_span(uint16_t seg, uint16_t off) {
@@ -522,6 +587,10 @@ void dos_reset() {
     FarAddr nothing = install_code([](REGS&, SREGS&, void*) {}, nullptr);
     for (int n = 0x00; n <= 0x2F; ++n)
         if ((n < 0x1D || n > 0x1F) && vector(uint8_t(n)).null()) set_vector(uint8_t(n), nothing);
+    set_vector(0x1B, install_code(break_key, nullptr));
+    set_vector(0x23, install_code(break_exit, nullptr));
+    break_flag = false;
+    dev::break_checking = false;
     keyboard_install();
     video_bios_install();
     timer_install();

@@ -25,6 +25,7 @@ constexpr Named names[] = {
     {"shift", {false, 0x2A, 0, true}},     {"ctrl", {false, 0x1D, 0, true}},
     {"alt", {false, 0x38, 0, true}},       {"capslock", {false, 0x3A, 0, true}},
     {"numlock", {false, 0x45, 0, true}},   {"scrolllock", {false, 0x46, 0, true}},
+    {"break", {true, 0x46}},
 };
 
 std::string lower(const std::string& s) {
@@ -120,7 +121,10 @@ uint8_t make_of_char(uint8_t c) {
 void make_of_scan(uint8_t scan, uint8_t& make, bool& e0) {
     e0 = false;
     make = 0;
-    if (scan >= 0x3B && scan <= 0x44) make = scan;                  // F1-F10
+    if (scan == 0x46) {                                              // Break (with Ctrl)
+        make = scan;
+        e0 = true;
+    } else if (scan >= 0x3B && scan <= 0x44) make = scan;           // F1-F10
     else if (scan >= 0x47 && scan <= 0x53) {                         // the grey keys
         make = scan;
         e0 = scan != 0x4A && scan != 0x4C && scan != 0x4E;

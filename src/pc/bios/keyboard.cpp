@@ -171,7 +171,7 @@ void update_shift(uint8_t make, bool e0, bool press) {
     case 0x2A: if (!e0) set(f, 0x02, press); break;      // left shift (E0 2A is a fake one)
     case 0x1D: set(f, 0x04, press); set(g, e0 ? 0 : 0x01, press); break;
     case 0x38: set(f, 0x08, press); set(g, e0 ? 0 : 0x02, press); break;
-    case 0x46: if (press) *f ^= 0x10; set(g, 0x10, press); break;
+    case 0x46: if (!e0) { if (press) *f ^= 0x10; set(g, 0x10, press); } break;   // E0 46: Break
     case 0x45: if (press) *f ^= 0x20; set(g, 0x20, press); break;
     case 0x3A: if (press) *f ^= 0x40; set(g, 0x40, press); break;
     case 0x52: if (press && e0) *f ^= 0x80; break;
@@ -183,6 +183,18 @@ void update_shift(uint8_t make, bool e0, bool press) {
 uint16_t word_of_make(uint8_t make, bool e0) {
     uint8_t* f = shift_byte(0);
     return bios_word(make, e0, f ? *f : 0);
+}
+
+// Ctrl+Break: the buffer emptied, bit 7 of 0040:0071 set, 1Bh called
+// (DOS's handler there sets its break flag), then a 0000h word queued.
+void ctrl_break() {
+    Bios& b = kb();
+    mirror_follow();
+    b.count = 0;
+    mirror_write();
+    if (uint8_t* flag = memory::at(0x471)) *flag |= 0x80;
+    irq::raise(0x1B);
+    buffer_push(0x0000);
 }
 
 // The BIOS's own handler on 09h: reads the scan code from port 60h.
@@ -199,6 +211,11 @@ void keyboard_interrupt(REGS&, SREGS&, void*) {
     b.e0 = false;
     update_shift(make, e0, press);
     if (!press) return;
+    if (make == 0x46 && e0) {   // Pause's key with Ctrl: Break
+        uint8_t* f = shift_byte(0);
+        if (f && (*f & 0x04)) ctrl_break();
+        return;
+    }
     uint16_t w = 0;
     if (b.have_current && b.current.make == make && b.current.down && !b.current.by_flags) w = b.current.bios;
     else w = word_of_make(make, e0);

@@ -14,6 +14,7 @@
 
 #include "devices.h"
 #include "paths.h"
+#include "pc/machine.h"
 #include <pc/bios.h>
 #include <dos/dir.h>
 #include <pc/conio.h>
@@ -50,7 +51,6 @@ unsigned dos_error(int e) {
 bool held = false;   // disable() without enable()
 
 int (*break_handler)(void) = nullptr;
-int break_check = 0;
 
 extern "C" void on_break(int) {
     int saved = errno;
@@ -108,6 +108,13 @@ void intr(int intno, struct REGPACK* p) {
 void ctrlbrk(int (*handler)(void)) {
     boot();   // after the PC's own signal handlers, so this one stands
     break_handler = handler;
+    // On 23h, where DOS goes at a break it finds: the handler's 0 ends the
+    // program as the library's abort did, anything else goes on.
+    set_vector(0x23, install_code(
+                         [](REGS&, SREGS&, void*) {
+                             if (!break_handler || !break_handler()) std::exit(3);
+                         },
+                         nullptr));
     struct sigaction sa {};
     sa.sa_handler = handler ? on_break : SIG_DFL;
     sigemptyset(&sa.sa_mask);
@@ -115,8 +122,15 @@ void ctrlbrk(int (*handler)(void)) {
     sigaction(SIGINT, &sa, nullptr);
 }
 
-int getcbrk(void) { return break_check; }
-int setcbrk(int value) { return break_check = value ? 1 : 0; }
+int getcbrk(void) {
+    boot();
+    return dev::break_checking ? 1 : 0;
+}
+int setcbrk(int value) {
+    boot();
+    dev::break_checking = value != 0;
+    return value ? 1 : 0;
+}
 
 void _dos_getdrive(unsigned* drive) {
     if (drive) *drive = unsigned(doslib::current_drive());
