@@ -198,6 +198,24 @@ TEST(DosExtras, MemoryFunctions) {
     EXPECT_LE(coreleft(), 65520ul);
     EXPECT_LE(farcoreleft(), 640ul * 1024);
     EXPECT_GE(farcoreleft(), coreleft());
+
+    // The far heap is the PC's 640 KB: allocating until farmalloc says no
+    // ends there, farcoreleft following, and everything comes back.
+    unsigned long start = farcoreleft();
+    std::vector<void*> blocks;
+    while (void* b = farmalloc(16384)) {
+        blocks.push_back(b);
+        ASSERT_LT(blocks.size(), 41u) << "past 640 KB";
+    }
+    EXPECT_GE(blocks.size(), 38u);
+    EXPECT_LT(farcoreleft(), 16384ul + 32);
+    EXPECT_EQ(farrealloc(blocks.back(), 40000), nullptr) << "no room to grow";
+    blocks.back() = farrealloc(blocks.back(), 100);   // shrinking gives room back
+    ASSERT_NE(blocks.back(), nullptr);
+    EXPECT_GE(farcoreleft(), 16000ul);
+    for (void* b : blocks) farfree(b);
+    EXPECT_EQ(farcoreleft(), start);
+    EXPECT_EQ(farcalloc(1ul << 40, 1ul << 30), nullptr) << "a product past any heap";
     EXPECT_EQ(flushall(), 0);
 
     // The far forms, onto the PC's own memory through a far pointer.

@@ -22,7 +22,8 @@ void *farrealloc(void *block, unsigned long size);
 void farfree(void *block);
 /* Free memory as a DOS program expects to see it: what the system has
    available, at most 65520 bytes for coreleft (one segment's near heap) and
-   at most 640 KB for farcoreleft. */
+   at most 640 KB less the far heap's blocks for farcoreleft; farmalloc says
+   NULL where the 640 KB run out. */
 unsigned long coreleft(void);
 unsigned long farcoreleft(void);
 

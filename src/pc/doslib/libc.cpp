@@ -1,5 +1,8 @@
 // The DOS C library's extras next to glibc. The ones a program may well
 // define itself are weak, so that its own definition wins at link time.
+#include <malloc.h>
+
+#include <atomic>
 #include <cctype>
 #include <utility>
 #include <cstdint>
@@ -164,11 +167,6 @@ KEWO_WEAK char* _fstrnset(char* s, int c, size_t n) { return strnset(s, c, n); }
 
 KEWO_WEAK int flushall(void) { return std::fflush(nullptr) == 0 ? 0 : EOF; }
 
-KEWO_WEAK void* farmalloc(unsigned long size) { return std::malloc(size); }
-KEWO_WEAK void* farcalloc(unsigned long count, unsigned long size) { return std::calloc(count, size); }
-KEWO_WEAK void* farrealloc(void* block, unsigned long size) { return std::realloc(block, size); }
-KEWO_WEAK void farfree(void* block) { std::free(block); }
-
 }  // extern "C"
 
 namespace {
@@ -178,9 +176,67 @@ unsigned long available(unsigned long cap) {
     unsigned long bytes = static_cast<unsigned long>(pages) * static_cast<unsigned long>(size);
     return bytes < cap ? bytes : cap;
 }
+
+// The far heap lives in the PC's 640 KB: its blocks are counted, so
+// farcoreleft goes down as they are taken and a program that allocates
+// until farmalloc says no (as programs measured memory) is told no there,
+// not when the host runs out.
+constexpr unsigned long far_heap = 640ul * 1024;
+std::atomic<unsigned long> far_used{0};
+
+// What a block costs the heap: whole paragraphs and one for its header.
+unsigned long cost(unsigned long size) { return (size + 15) / 16 * 16 + 16; }
+
+bool fits(unsigned long bytes) {
+    unsigned long used = far_used.load(std::memory_order_relaxed);
+    return bytes <= far_heap && used <= far_heap - bytes;
+}
+
+// A block's cost is what malloc gave for it, so a block of malloc's passed
+// to farfree, or of farmalloc's to free, as the large model allowed, stays
+// sound: the count is only off by that block.
+unsigned long cost_of(void* p) { return p ? cost(malloc_usable_size(p)) : 0; }
+void add(unsigned long bytes) { far_used.fetch_add(bytes, std::memory_order_relaxed); }
+void give(unsigned long bytes) {
+    unsigned long used = far_used.load(std::memory_order_relaxed);
+    while (!far_used.compare_exchange_weak(used, used > bytes ? used - bytes : 0, std::memory_order_relaxed)) {}
+}
 }  // namespace
 
 extern "C" {
+KEWO_WEAK void* farmalloc(unsigned long size) {
+    if (!fits(cost(size))) return nullptr;
+    void* p = std::malloc(size);
+    add(cost_of(p));
+    return p;
+}
+
+KEWO_WEAK void* farcalloc(unsigned long count, unsigned long size) {
+    if (size != 0 && count > far_heap / size) return nullptr;
+    void* p = farmalloc(count * size);
+    if (p) std::memset(p, 0, count * size);
+    return p;
+}
+
+KEWO_WEAK void farfree(void* block) {
+    give(cost_of(block));
+    std::free(block);
+}
+
+KEWO_WEAK void* farrealloc(void* block, unsigned long size) {
+    if (!block) return farmalloc(size);
+    unsigned long old = cost_of(block);
+    if (cost(size) > old && !fits(cost(size) - old)) return nullptr;   // the block stays
+    void* p = std::realloc(block, size);
+    if (!p) return nullptr;
+    give(old);
+    add(cost_of(p));
+    return p;
+}
+
 KEWO_WEAK unsigned long coreleft(void) { return available(65520); }
-KEWO_WEAK unsigned long farcoreleft(void) { return available(640ul * 1024); }
+KEWO_WEAK unsigned long farcoreleft(void) {
+    unsigned long used = far_used.load(std::memory_order_relaxed);
+    return available(used < far_heap ? far_heap - used : 0);
+}
 }
