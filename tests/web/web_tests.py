@@ -13,6 +13,7 @@ Each page is served by kewo-serve on 127.0.0.1. Cases:
              figure, not a check), then ends it with a key.
 """
 import asyncio
+import base64
 import faulthandler
 import signal
 import json
@@ -79,9 +80,9 @@ click 50 182
 """
 
 
-def native_snapshot(program, script):
+def native_snapshot(program, script, indexed=False):
     """Runs the native program headless under `script` (its long rest cut
-    short); the snapshot the script took, decoded."""
+    short); the snapshot the script took, decoded (see pngrgb.decode)."""
     with tempfile.TemporaryDirectory() as work:
         with open(os.path.join(work, "run.kws"), "w") as f:
             f.write(script.replace("wait 20000", "wait 10"))
@@ -90,16 +91,44 @@ def native_snapshot(program, script):
         if r.returncode != 0:
             fail(f"native {program} ended with {r.returncode}: {r.stderr}")
         with open(os.path.join(work, "shot.png"), "rb") as f:
-            return pngrgb.decode(f.read())
+            return pngrgb.decode(f.read(), indexed)
 
 
-async def same_as_native(b, program, page, script, end_key=None):
+def first_diff(want, got, why):
+    if got[:2] != want[:2]:
+        fail(f"{why} is {got[0]}x{got[1]}, the native snapshot {want[0]}x{want[1]}")
+    diff = [i // 3 for i in range(0, len(want[2]), 3) if got[2][i:i + 3] != want[2][i:i + 3]]
+    if diff:
+        x, y = diff[0] % want[0], diff[0] // want[0]
+        fail(f"{len(diff)} pixels of {why} differ from the native snapshot, the first at {x},{y}")
+
+
+def turned(indices, palette, got):
+    """Whether the RGB `got` is `indices` under `palette` turned some steps
+    (entry i showing what entry i + n did): the palette's phase."""
+    rgb = [palette[i:i + 3] for i in range(0, len(palette), 3)] + [b"\0\0\0"] * 256
+    rgb = rgb[:256]
+    for n in range(256):
+        if rgb[(indices[0] + n) % 256] != got[0:3]:
+            continue
+        row = [rgb[(i + n) % 256] for i in range(256)]
+        if b"".join(row[i] for i in indices) == got:
+            return True
+    return False
+
+
+async def same_as_native(b, program, page, script, end_key=None, turning=False):
     """The page under `script`: when its `snap shot.png` is on the page's
     drive, the canvas is the native snapshot; the rest of the script ends
     the program with status 0. The script rests 20 s after the snap while
     the canvas is compared. With `end_key`, the page is ended by that key
-    sent through the protocol instead, after the comparison."""
+    sent through the protocol instead, after the comparison. A program whose
+    palette `turning` goes on meanwhile: the page's own snapshot is the
+    native one pixel for pixel, and the canvas the native indices under
+    the palette at some later turn."""
     want = native_snapshot(program, script)
+    if turning:
+        indexed = native_snapshot(program, script, indexed=True)
     page_script = script
     if end_key:
         page_script = script[:script.index("wait 20000")] + "wait 600000\n"
@@ -112,19 +141,19 @@ async def same_as_native(b, program, page, script, end_key=None):
         end = time.monotonic() + 15
         while True:
             got = await b.canvas_rgb()
-            if got == want or time.monotonic() > end:
+            if (turning and got[:2] == want[:2] and turned(indexed[2], indexed[3], got[2])) or got == want \
+                    or time.monotonic() > end:
                 break
             await asyncio.sleep(0.1)
-        if got[:2] != want[:2]:
-            fail(f"canvas is {got[0]}x{got[1]}, the native snapshot {want[0]}x{want[1]}")
-        diff = [i // 3 for i in range(0, len(want[2]), 3) if got[2][i:i + 3] != want[2][i:i + 3]]
-        if diff:
-            x, y = diff[0] % want[0], diff[0] // want[0]
-            fail(f"{len(diff)} pixels differ from the native snapshot, the first at {x},{y}")
+        if not turning or got[:2] != want[:2]:
+            first_diff(want, got, "the canvas")
+        elif not turned(indexed[2], indexed[3], got[2]):
+            fail("the canvas is not the native snapshot's indices under any turn of its palette")
         # The page's own snapshot, written on its drive, is the same picture.
-        page_png = await b.js("btoa(String.fromCharCode.apply(null, Module.FS.readFile('/shot.png').subarray(0, 8)))")
-        if page_png != "iVBORw0KGgo=":
-            fail("the page's snapshot is not a PNG")
+        page_png = await b.js("""(() => { const d = Module.FS.readFile('/shot.png'); let s = '';
+            for (let i = 0; i < d.length; i += 8192) s += String.fromCharCode.apply(null, d.subarray(i, i + 8192));
+            return btoa(s); })()""")
+        first_diff(want, pngrgb.decode(base64.b64decode(page_png)), "the page's snapshot")
         if end_key:
             await b.key(*end_key)
         status = await exit_status(b)
@@ -153,8 +182,12 @@ CLASSIC = {
               ("KeyX", "x", "x", 88)),
     # 640x350.
     "pages": ("wait 300\nexpect 0 349 15\nexpect 639 349 15\nsnap shot.png\n", ("Escape", "Escape", "", 27)),
+    # Mode 13h written straight into memory, the palette turned each retrace:
+    # the snap comes at the same keyboard look, so at the same turn, as natively.
+    "bands": ("expect 0 0 0\nexpect 100 50 150\nexpect 319 199 6\nsnap shot.png\n", ("KeyX", "x", "x", 88)),
 }
 KEY_STEP = {"Escape": "key Esc", "KeyX": "key x"}
+TURNING = {"bands"}
 
 
 async def classic(b, name):
@@ -169,8 +202,10 @@ async def classic(b, name):
                 fail(f"kewo-cc {' '.join(args)}: {r.stderr}")
         script, key = CLASSIC[name]
         want = await same_as_native(b, os.path.join(work, name), os.path.join(work, "page"),
-                                    script + "wait 20000\n" + KEY_STEP[key[0]] + "\n", key)
-    print(f"classic {name}: {want[0]}x{want[1]} canvas equals the native snapshot; [exit 0]")
+                                    script + "wait 20000\n" + KEY_STEP[key[0]] + "\n", key, name in TURNING)
+    how = "the page's snapshot equals the native one, the canvas its palette turned" if name in TURNING \
+        else "canvas equals the native snapshot"
+    print(f"classic {name}: {want[0]}x{want[1]} {how}; [exit 0]")
 
 
 def bar_is(rgb):

@@ -2,6 +2,7 @@
 // the clock is a thread of its own: at each period it marks a service due,
 // which the program's next PC call (or the rest it is in) runs.
 #include <emscripten.h>
+#include <emscripten/threading.h>
 #include <pthread.h>
 #include <time.h>
 
@@ -70,6 +71,20 @@ extern "C" int timer_create(clockid_t, struct sigevent*, timer_t*) {
 extern "C" int timer_settime(timer_t, int, const struct itimerspec*, struct itimerspec*) {
     errno = ENOSYS;
     return -1;
+}
+// The web C library's clock_nanosleep takes every time as a length, so an
+// absolute deadline (delay's wake-up, seconds since boot) slept for ever.
+extern "C" int clock_nanosleep(clockid_t clk, int flags, const struct timespec* t, struct timespec*) {
+    if (!t || t->tv_nsec < 0 || t->tv_nsec > 999999999L || t->tv_sec < 0) return EINVAL;
+    double ms = double(t->tv_sec) * 1000.0 + double(t->tv_nsec) / 1e6;
+    if (flags & TIMER_ABSTIME) {
+        timespec now{};
+        if (clock_gettime(clk, &now) != 0) return EINVAL;
+        ms -= double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+        if (ms <= 0) return 0;
+    }
+    emscripten_thread_sleep(ms);
+    return 0;
 }
 // No memory files in a page: the VGA's planes and the extended BIOS's banks
 // find none and go without the window aliasing that needs them.
