@@ -46,7 +46,10 @@ add_library(kewo INTERFACE)
 target_link_libraries(kewo INTERFACE kewo_toolkit kewo_pc kewo_host)
 
 # A page: NAME.js, NAME.wasm and NAME.worker.js beside index.html.
-set(KEWO_WEB_LINK -sPROXY_TO_PTHREAD -sINITIAL_MEMORY=128MB
+# main's thread boots the PC before main (src/pc/web/platform_web.cpp);
+# what the streams write to descriptors 1 and 2 reaches the screen (src/pc/bios/stdio.cpp).
+set(KEWO_WEB_LINK -sPROXY_TO_PTHREAD -sINITIAL_MEMORY=128MB -Wl,--wrap=__call_main
+    -Wl,--wrap=__wasi_fd_write -Wl,--wrap=write
     -sEXIT_RUNTIME=1 -sENVIRONMENT=web,worker
     -sPTHREAD_POOL_SIZE=3 "-sEXPORTED_RUNTIME_METHODS=['FS','ENV']"
     "-sEXPORTED_FUNCTIONS=['_main','_malloc']")
@@ -58,17 +61,24 @@ function(kewo_web_page target)
             -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/web/index.html -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/webpage.cmake)
 endfunction()
 
+# A program's own code gets a call at every edge of its flow, where the
+# page's clock has the program's thread serve the interrupts due while it
+# runs its own code (src/pc/web/platform_web.cpp); the libraries do not.
+set(KEWO_WEB_PROGRAM_FLAGS -fsanitize-coverage=trace-pc-guard)
+
 add_executable(TEST apps/test.cpp)
 target_link_libraries(TEST PRIVATE kewo)
-target_compile_options(TEST PRIVATE ${KEWO_WARNINGS})
+target_compile_options(TEST PRIVATE ${KEWO_WARNINGS} ${KEWO_WEB_PROGRAM_FLAGS})
 kewo_web_page(TEST)
 
 # What the page tests run besides TEST.
 add_executable(waitkey tests/web/waitkey.cpp)
 target_link_libraries(waitkey PRIVATE kewo)
+target_compile_options(waitkey PRIVATE ${KEWO_WEB_PROGRAM_FLAGS})
 kewo_web_page(waitkey)
 add_executable(compute tests/web/compute.cpp)
 target_link_libraries(compute PRIVATE kewo)
+target_compile_options(compute PRIVATE ${KEWO_WEB_PROGRAM_FLAGS})
 kewo_web_page(compute)
 
 # kewo-cc --web: the native build's kewo-cc finds this beside itself. Clang
@@ -89,7 +99,9 @@ cflag=-Wno-error=incompatible-pointer-types
 cflag=-Wno-invalid-source-encoding
 cflag=-Wimplicit-function-declaration
 cflag=-Wno-return-type
+cflag=${KEWO_WEB_PROGRAM_FLAGS}
 cxxflag=-pthread
+cxxflag=${KEWO_WEB_PROGRAM_FLAGS}
 cxxflag=-fpermissive
 cxxflag=-Wno-narrowing
 cxxflag=-Wno-write-strings

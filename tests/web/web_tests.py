@@ -11,6 +11,12 @@ Each page is served by kewo-serve on 127.0.0.1. Cases:
              with [exit 0] in the page's title.
   idle-cpu   prints Chromium's CPU while the program waits for a key (a
              figure, not a check), then ends it with a key.
+  no-freeze  the page answers while its program computes without a call.
+  classic-*  an example of examples/classic, its canvas against the native
+             snapshot.
+  spin       a program spinning on its own handlers' counts ends with [exit 0].
+  stdout     standard output and error on the canvas as natively, and in the
+             page's console.
 """
 import asyncio
 import base64
@@ -194,12 +200,8 @@ async def classic(b, name):
     with tempfile.TemporaryDirectory() as work:
         folder = os.path.join(SRC, "examples", "classic", name)
         sources = sorted(os.path.join(folder, f) for f in os.listdir(folder) if f.upper().endswith(".C"))
-        cc = os.path.join(NATIVE, "kewo-cc")
-        for args in ([*sources, "-o", os.path.join(work, name)],
-                     ["--web", *sources, "-o", os.path.join(work, "page")]):
-            r = subprocess.run([cc, *args], capture_output=True, text=True, timeout=TIMEOUT)
-            if r.returncode != 0:
-                fail(f"kewo-cc {' '.join(args)}: {r.stderr}")
+        kewo_cc([*sources, "-o", os.path.join(work, name)])
+        kewo_cc(["--web", *sources, "-o", os.path.join(work, "page")])
         script, key = CLASSIC[name]
         want = await same_as_native(b, os.path.join(work, name), os.path.join(work, "page"),
                                     script + "wait 20000\n" + KEY_STEP[key[0]] + "\n", key, name in TURNING)
@@ -309,9 +311,54 @@ async def no_freeze(b):
           f"the slowest answered in {slowest * 1000:.1f} ms")
 
 
+def kewo_cc(args):
+    r = subprocess.run([os.path.join(NATIVE, "kewo-cc"), *args], capture_output=True, text=True, timeout=TIMEOUT)
+    if r.returncode != 0:
+        fail(f"kewo-cc {' '.join(args)}: {r.stderr}")
+
+
+async def spin(b):
+    # SPIN.C waits in loops that call nothing for counts its own 1Ch and 08h
+    # handlers raise: only interrupts delivered into its own code end them.
+    # Natively first, so that a fault of the program is not taken for the page's.
+    with tempfile.TemporaryDirectory() as work:
+        source = os.path.join(SRC, "tests", "web", "SPIN.C")
+        kewo_cc([source, "-o", os.path.join(work, "spin")])
+        kewo_cc(["--web", source, "-o", os.path.join(work, "page")])
+        r = subprocess.run([os.path.join(work, "spin")], cwd=work, timeout=60,
+                           env=dict(os.environ, KEWO_VIDEO="headless"), capture_output=True)
+        if r.returncode != 0:
+            fail(f"natively SPIN ended with {r.returncode}")
+        server = await open_page(b, os.path.join(work, "page"))
+        try:
+            t0 = time.monotonic()
+            status = await exit_status(b)
+            if status != 0:
+                fail(f"ended with {status}: 08h's chain to the BIOS did not raise 1Ch")
+        finally:
+            server.close()
+    print(f"spin: the handlers' counts ended both loops, [exit 0] after {time.monotonic() - t0:.2f} s")
+
+
+async def stdout(b):
+    # Standard output and error on the PC's screen as natively (the canvas
+    # against the native snapshot) and in the page's console, line by line.
+    with tempfile.TemporaryDirectory() as work:
+        source = os.path.join(SRC, "tests", "web", "STDOUT.C")
+        kewo_cc([source, "-o", os.path.join(work, "stdout")])
+        kewo_cc(["--web", source, "-o", os.path.join(work, "page")])
+        want = await same_as_native(b, os.path.join(work, "stdout"), os.path.join(work, "page"),
+                                    "snap shot.png\nwait 20000\nkey q\n", ("KeyQ", "q", "q", 81))
+    for line in ("Standard output, line 1", "Standard error, line 3",
+                 "tab:\tstop, and a prompt> write(1), line 4"):
+        if line not in b.console:
+            fail(f"{line!r} is not in the page's console: {b.console}")
+    print(f"stdout: {want[0]}x{want[1]} canvas equals the native snapshot; the lines in the console; [exit 0]")
+
+
 async def main():
     case = {"test-snap": test_snap, "key-exit": key_exit, "idle-cpu": idle_cpu,
-            "no-freeze": no_freeze}.get(CASE)
+            "no-freeze": no_freeze, "spin": spin, "stdout": stdout}.get(CASE)
     if CASE.startswith("classic-") and CASE[8:] in CLASSIC:
         name = CASE[8:]
         case = lambda b: classic(b, name)  # noqa: E731

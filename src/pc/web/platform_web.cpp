@@ -1,6 +1,13 @@
 // The page's side of the platform. No signal reaches a worker thread, so
-// the clock is a thread of its own: at each period it marks a service due,
-// which the program's next PC call (or the rest it is in) runs.
+// the clock is a thread of its own: at each period it marks a service due.
+// The program's thread runs it, never the clock's: at the end of its next PC
+// call (or in the rest it is in), or, when it is running its own code, at
+// its next branch. The program's own sources are compiled with a call at
+// every edge of their flow (kewo-cc --web: -fsanitize-coverage=trace-pc-guard)
+// that costs a load and a branch until a service is due; there, as where a
+// native signal lands in the program's code, the ticks and keys are served
+// and the program's handlers run. So a program spinning on its own
+// handler's flag sees it move as natively.
 #include <emscripten.h>
 #include <emscripten/threading.h>
 #include <pthread.h>
@@ -10,6 +17,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "../devices.h"
 #include "../platform.h"
 
 namespace pc::platform {
@@ -19,6 +27,8 @@ std::atomic<uint64_t> period{0};
 std::atomic<bool> made{false};
 void (*on_tick)(void*) = nullptr;
 pthread_t clock_thread;
+// A service waits for the program's next branch in its own code.
+std::atomic<bool> at_branch{false};
 
 void* run_clock(void*) {
     while (made.load()) {
@@ -26,7 +36,10 @@ void* run_clock(void*) {
         if (ns == 0) ns = 10000000;
         timespec t{time_t(ns / 1000000000u), long(ns % 1000000000u)};
         nanosleep(&t, nullptr);
-        if (made.load() && period.load() && on_tick) on_tick(nullptr);
+        if (made.load() && period.load() && on_tick) {
+            on_tick(nullptr);
+            at_branch.store(true, std::memory_order_release);
+        }
     }
     return nullptr;
 }
@@ -58,9 +71,26 @@ void clock_arm(uint64_t ns) { period = ns; }
 
 void clock_delete() { period = 0; }
 
-void clock_kick(long) {}   // the caller marked the service due already
+// The caller marked the service due; the program's code takes it at its next branch.
+void clock_kick(long) { at_branch.store(true, std::memory_order_release); }
+
+// At a branch of the program's own code with a service due: served here when
+// this is the program's thread outside the PC (a handler of its own that the
+// PC runs counts as outside). Inside, the PC call's end serves it.
+__attribute__((noinline)) void serve_at_branch() {
+    if (!irq::program_thread() || Call::inside()) return;
+    at_branch.store(false, std::memory_order_relaxed);
+    if (Call::pending.load(std::memory_order_acquire)) irq::service();
+}
 
 }  // namespace pc::platform
+
+// The calls the compiler puts at the edges of the program's code. The guards
+// (one per edge) are not used: one flag says whether anything waits.
+extern "C" void __sanitizer_cov_trace_pc_guard_init(uint32_t*, uint32_t*) {}
+extern "C" void __sanitizer_cov_trace_pc_guard(uint32_t*) {
+    if (pc::platform::at_branch.load(std::memory_order_relaxed)) pc::platform::serve_at_branch();
+}
 
 // The C library of the web build has no POSIX timers; what asks for one (the
 // grace after a signal to end, which no page sends) is told there is none.
@@ -72,6 +102,15 @@ extern "C" int timer_settime(timer_t, int, const struct itimerspec*, struct itim
     errno = ENOSYS;
     return -1;
 }
+// main runs on a worker, the constructors on the page's thread: the PC boots
+// here, on main's thread, so that thread is the program's (kewo-cc --web
+// links with -Wl,--wrap=__call_main).
+extern "C" void __real___call_main(int argc, char** argv);
+extern "C" void __wrap___call_main(int argc, char** argv) {
+    pc::boot();
+    __real___call_main(argc, argv);
+}
+
 // The web C library's clock_nanosleep takes every time as a length, so an
 // absolute deadline (delay's wake-up, seconds since boot) slept for ever.
 extern "C" int clock_nanosleep(clockid_t clk, int flags, const struct timespec* t, struct timespec*) {
