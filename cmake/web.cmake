@@ -4,7 +4,7 @@
 # (KEWO_NATIVE_GENERATED, its generated/ folder), since its tools do not run here.
 # Emscripten's ports (SDL2, libpng, zlib) would download at build time: none
 # is used. The page is the host, snapshots are written without libpng and the
-# speaker is silent.
+# speaker plays through the page's Web Audio.
 set(KEWO_NATIVE_GENERATED "" CACHE PATH "generated/ of a native build (the font and stroke tables)")
 if(NOT EXISTS "${KEWO_NATIVE_GENERATED}/font8x8.cpp")
   message(FATAL_ERROR "web build: set KEWO_NATIVE_GENERATED to a native build's generated/ folder "
@@ -52,7 +52,7 @@ set(KEWO_WEB_LINK -sPROXY_TO_PTHREAD -sINITIAL_MEMORY=128MB -Wl,--wrap=__call_ma
     -Wl,--wrap=__wasi_fd_write -Wl,--wrap=write
     -sEXIT_RUNTIME=1 -sENVIRONMENT=web,worker
     -sPTHREAD_POOL_SIZE=3 "-sEXPORTED_RUNTIME_METHODS=['FS','ENV']"
-    "-sEXPORTED_FUNCTIONS=['_main','_malloc']")
+    "-sEXPORTED_FUNCTIONS=['_main','_malloc','_kewo_web_speaker']")
 function(kewo_web_page target)
   target_link_options(${target} PRIVATE ${KEWO_WEB_LINK})
   set_target_properties(${target} PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${target})

@@ -17,6 +17,9 @@ Each page is served by kewo-serve on 127.0.0.1. Cases:
   spin       a program spinning on its own handlers' counts ends with [exit 0].
   stdout     standard output and error on the canvas as natively, and in the
              page's console.
+  speaker    the speaker's frequency read by the page, played after a click.
+  page-keys  Ctrl+F5's PNG of the canvas and Alt+Enter's full screen, neither
+             reaching the program.
 """
 import asyncio
 import base64
@@ -356,9 +359,69 @@ async def stdout(b):
     print(f"stdout: {want[0]}x{want[1]} canvas equals the native snapshot; the lines in the console; [exit 0]")
 
 
+async def speaker(b):
+    # SOUND.C: 440 Hz, a key, 1000 Hz, a key, silence, 'q'. The page reads the
+    # frequency from the program at once; its square wave starts only after
+    # a click, then follows.
+    with tempfile.TemporaryDirectory() as work:
+        kewo_cc(["--web", os.path.join(SRC, "tests", "web", "SOUND.C"), "-o", work])
+        server = await open_page(b, work)
+        try:
+            await b.until("window.kewoSpeaker && kewoSpeaker.hz === 440", TIMEOUT)
+            if await b.js("kewoSpeaker.ctx !== null"):
+                fail("the page made sound before a click")
+            await b.click(5, 5)
+            playing = """kewoSpeaker.ctx && kewoSpeaker.osc.type === 'square' &&
+                kewoSpeaker.osc.frequency.value === %d && kewoSpeaker.gain.gain.value %s"""
+            await b.until(playing % (440, "> 0"), 30)
+            await b.key("Space", " ", " ", 32)
+            await b.until("kewoSpeaker.hz === 1000 && " + playing % (1000, "> 0"), 30)
+            await b.key("Space", " ", " ", 32)
+            await b.until("kewoSpeaker.hz === 0 && kewoSpeaker.gain.gain.value === 0", 30)
+            await quit_with_q(b)
+        finally:
+            server.close()
+    print("speaker: 440 Hz read before the click, a square wave at 440 then 1000 Hz after it, then silent; [exit 0]")
+
+
+async def page_keys(b):
+    # Ctrl+F5 downloads the canvas as a PNG, Alt+Enter shows it full screen,
+    # and neither key reaches the program: its one getch then takes 'q'.
+    with tempfile.TemporaryDirectory() as downloads:
+        await b.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+        server = await open_page(b, os.path.join(WEB, "waitkey"))
+        try:
+            await wait_drawn(b)
+            await b.key("F5", "F5", "", 116, modifiers=2)
+            shot = os.path.join(downloads, "kewo-snap-000.png")
+            end = time.monotonic() + 30
+            while not os.path.exists(shot):
+                if time.monotonic() > end:
+                    fail(f"Ctrl+F5 downloaded no kewo-snap-000.png (the folder holds {os.listdir(downloads)})")
+                await asyncio.sleep(0.1)
+            with open(shot, "rb") as f:
+                first_diff(await b.canvas_rgb(), pngrgb.decode(f.read()), "the snapshot")
+            await b.key("Enter", "Enter", "\r", 13, modifiers=1)
+            full = "document.fullscreenElement && document.fullscreenElement.id === 'monitor'"
+            await b.until(full, 30)
+            # Out of it, and in again by the button.
+            await b.js("document.exitFullscreen().then(() => true)")
+            await b.until("!document.fullscreenElement", 30)
+            x, y = await b.js("""(() => { const r = document.getElementById('full').getBoundingClientRect();
+                return [r.left + r.width / 2, r.top + r.height / 2]; })()""")
+            await b.click(x, y)
+            await b.until(full, 30)
+            await quit_with_q(b, ": Ctrl+F5 or Alt+Enter reached the program")
+        finally:
+            server.close()
+    print("page-keys: Ctrl+F5 downloaded the canvas's pixels as a PNG, Alt+Enter and the button went "
+          "full screen; [exit 0]")
+
+
 async def main():
     case = {"test-snap": test_snap, "key-exit": key_exit, "idle-cpu": idle_cpu,
-            "no-freeze": no_freeze, "spin": spin, "stdout": stdout}.get(CASE)
+            "no-freeze": no_freeze, "spin": spin, "stdout": stdout, "speaker": speaker,
+            "page-keys": page_keys}.get(CASE)
     if CASE.startswith("classic-") and CASE[8:] in CLASSIC:
         name = CASE[8:]
         case = lambda b: classic(b, name)  # noqa: E731
