@@ -20,6 +20,7 @@ Each page is served by kewo-serve on 127.0.0.1. Cases:
   speaker    the speaker's frequency read by the page, played after a click.
   page-keys  Ctrl+F5's PNG of the canvas and Alt+Enter's full screen, neither
              reaching the program.
+  cmake-web  kewo_add_dos_program(NAME WEB ...) builds a page that runs.
 """
 import asyncio
 import base64
@@ -27,6 +28,7 @@ import faulthandler
 import signal
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -418,10 +420,48 @@ async def page_keys(b):
           "full screen; [exit 0]")
 
 
+CONSUMER = """cmake_minimum_required(VERSION 3.20)
+project(page NONE)
+add_executable(kewo::kewo-cc IMPORTED)
+set_target_properties(kewo::kewo-cc PROPERTIES IMPORTED_LOCATION "${KEWO_CC}")
+include("${KEWO_SOURCE}/cmake/kewoDos.cmake")
+kewo_add_dos_program(stdout WEB STDOUT.C FILES data)
+"""
+
+
+async def cmake_web(b):
+    # kewo_add_dos_program(... WEB ...) in a project of its own: the page it
+    # builds runs, with its FILES on drive C:.
+    with tempfile.TemporaryDirectory() as work:
+        with open(os.path.join(work, "CMakeLists.txt"), "w") as f:
+            f.write(CONSUMER)
+        shutil.copy(os.path.join(SRC, "tests", "web", "STDOUT.C"), work)
+        os.mkdir(os.path.join(work, "data"))
+        with open(os.path.join(work, "data", "LEVEL1.DAT"), "w") as f:
+            f.write("level one\n")
+        for cmd in (["cmake", "-S", work, "-B", os.path.join(work, "b"), f"-DKEWO_CC={NATIVE}/kewo-cc",
+                     f"-DKEWO_SOURCE={SRC}"], ["cmake", "--build", os.path.join(work, "b")]):
+            r = subprocess.run(cmd, capture_output=True, text=True, timeout=TIMEOUT)
+            if r.returncode != 0:
+                fail(f"{' '.join(cmd)}: {r.stdout}{r.stderr}")
+        server = await open_page(b, os.path.join(work, "b", "stdout"))
+        try:
+            await b.until("document.body.dataset.frames", TIMEOUT)
+            text = await b.until("Module.FS.analyzePath('/data/LEVEL1.DAT').exists && "
+                                 "new TextDecoder().decode(Module.FS.readFile('/data/LEVEL1.DAT'))", TIMEOUT)
+            if text != "level one\n":
+                fail(f"drive C:'s data/LEVEL1.DAT holds {text!r}")
+            await quit_with_q(b)
+        finally:
+            server.close()
+    print("cmake-web: kewo_add_dos_program(stdout WEB ... FILES data) built a page that ran, "
+          "data/LEVEL1.DAT on its drive; [exit 0]")
+
+
 async def main():
     case = {"test-snap": test_snap, "key-exit": key_exit, "idle-cpu": idle_cpu,
             "no-freeze": no_freeze, "spin": spin, "stdout": stdout, "speaker": speaker,
-            "page-keys": page_keys}.get(CASE)
+            "page-keys": page_keys, "cmake-web": cmake_web}.get(CASE)
     if CASE.startswith("classic-") and CASE[8:] in CLASSIC:
         name = CASE[8:]
         case = lambda b: classic(b, name)  # noqa: E731
