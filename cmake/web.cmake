@@ -18,7 +18,7 @@ add_link_options(${KEWO_WEB_FLAGS})
 
 file(GLOB_RECURSE pc_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/pc/*.cpp)
 # The POSIX-only parts and what needs SDL2 or libpng: their web sides are in web/.
-list(FILTER pc_sources EXCLUDE REGEX "/src/pc/(memory|png|platform_posix|bios/speaker)\\.cpp$")
+list(FILTER pc_sources EXCLUDE REGEX "/src/pc/(memory|png|platform_posix|bios/speaker|web/branch)\\.cpp$")
 file(GLOB host_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/host/*.cpp
      ${CMAKE_CURRENT_SOURCE_DIR}/src/host/web/*.cpp)
 list(FILTER host_sources EXCLUDE REGEX "/src/host/sdl[^/]*\\.cpp$")
@@ -64,20 +64,24 @@ endfunction()
 # A program's own code gets a call at every edge of its flow, where the
 # page's clock has the program's thread serve the interrupts due while it
 # runs its own code (src/pc/web/platform_web.cpp); the libraries do not.
-set(KEWO_WEB_PROGRAM_FLAGS -fsanitize-coverage=trace-pc-guard)
+# The call (src/pc/web/branch.cpp) and the program are optimised together at
+# the link, which folds it into the program's loops.
+set(KEWO_WEB_PROGRAM_FLAGS -fsanitize-coverage=trace-pc-guard -flto)
+add_library(kewo_web_branch OBJECT src/pc/web/branch.cpp)
+target_compile_options(kewo_web_branch PRIVATE ${KEWO_WARNINGS} -flto)
 
 add_executable(TEST apps/test.cpp)
-target_link_libraries(TEST PRIVATE kewo)
+target_link_libraries(TEST PRIVATE kewo kewo_web_branch)
 target_compile_options(TEST PRIVATE ${KEWO_WARNINGS} ${KEWO_WEB_PROGRAM_FLAGS})
 kewo_web_page(TEST)
 
 # What the page tests run besides TEST.
 add_executable(waitkey tests/web/waitkey.cpp)
-target_link_libraries(waitkey PRIVATE kewo)
+target_link_libraries(waitkey PRIVATE kewo kewo_web_branch)
 target_compile_options(waitkey PRIVATE ${KEWO_WEB_PROGRAM_FLAGS})
 kewo_web_page(waitkey)
 add_executable(compute tests/web/compute.cpp)
-target_link_libraries(compute PRIVATE kewo)
+target_link_libraries(compute PRIVATE kewo kewo_web_branch)
 target_compile_options(compute PRIVATE ${KEWO_WEB_PROGRAM_FLAGS})
 kewo_web_page(compute)
 
@@ -99,9 +103,7 @@ cflag=-Wno-error=incompatible-pointer-types
 cflag=-Wno-invalid-source-encoding
 cflag=-Wimplicit-function-declaration
 cflag=-Wno-return-type
-cflag=${KEWO_WEB_PROGRAM_FLAGS}
 cxxflag=-pthread
-cxxflag=${KEWO_WEB_PROGRAM_FLAGS}
 cxxflag=-fpermissive
 cxxflag=-Wno-narrowing
 cxxflag=-Wno-write-strings
@@ -111,12 +113,16 @@ include=${src}/include
 prelude=${src}/include/dos/kewo-dos-prelude.h
 page=${src}/web/index.html
 ")
+foreach(f ${KEWO_WEB_PROGRAM_FLAGS})
+  string(APPEND conf "cflag=${f}\ncxxflag=${f}\n")
+endforeach()
 # What Debian's Emscripten needs offline, unless the caller set them.
 foreach(v NODE_PATH EMSDK_PYTHON)
   if(DEFINED ENV{${v}})
     string(APPEND conf "env=${v}=$ENV{${v}}\n")
   endif()
 endforeach()
+string(APPEND conf "lib=$<TARGET_OBJECTS:kewo_web_branch>\n")
 foreach(t kewo_toolkit kewo_pc kewo_host kewo_pc kewo_host)
   string(APPEND conf "lib=$<TARGET_FILE:${t}>\n")
 endforeach()

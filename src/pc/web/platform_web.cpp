@@ -20,6 +20,9 @@
 #include "../devices.h"
 #include "../platform.h"
 
+// A service waits for the program's next branch in its own code (web/branch.cpp).
+extern "C" std::atomic<bool> kewo_web_at_branch{false};
+
 namespace pc::platform {
 namespace {
 
@@ -27,8 +30,6 @@ std::atomic<uint64_t> period{0};
 std::atomic<bool> made{false};
 void (*on_tick)(void*) = nullptr;
 pthread_t clock_thread;
-// A service waits for the program's next branch in its own code.
-std::atomic<bool> at_branch{false};
 
 void* run_clock(void*) {
     while (made.load()) {
@@ -38,7 +39,7 @@ void* run_clock(void*) {
         nanosleep(&t, nullptr);
         if (made.load() && period.load() && on_tick) {
             on_tick(nullptr);
-            at_branch.store(true, std::memory_order_release);
+            kewo_web_at_branch.store(true, std::memory_order_release);
         }
     }
     return nullptr;
@@ -72,24 +73,18 @@ void clock_arm(uint64_t ns) { period = ns; }
 void clock_delete() { period = 0; }
 
 // The caller marked the service due; the program's code takes it at its next branch.
-void clock_kick(long) { at_branch.store(true, std::memory_order_release); }
+void clock_kick(long) { kewo_web_at_branch.store(true, std::memory_order_release); }
+
+}  // namespace pc::platform
 
 // At a branch of the program's own code with a service due: served here when
 // this is the program's thread outside the PC (a handler of its own that the
 // PC runs counts as outside). Inside, the PC call's end serves it.
-__attribute__((noinline)) void serve_at_branch() {
+extern "C" void kewo_web_serve_at_branch() {
+    using namespace pc;
     if (!irq::program_thread() || Call::inside()) return;
-    at_branch.store(false, std::memory_order_relaxed);
+    kewo_web_at_branch.store(false, std::memory_order_relaxed);
     if (Call::pending.load(std::memory_order_acquire)) irq::service();
-}
-
-}  // namespace pc::platform
-
-// The calls the compiler puts at the edges of the program's code. The guards
-// (one per edge) are not used: one flag says whether anything waits.
-extern "C" void __sanitizer_cov_trace_pc_guard_init(uint32_t*, uint32_t*) {}
-extern "C" void __sanitizer_cov_trace_pc_guard(uint32_t*) {
-    if (pc::platform::at_branch.load(std::memory_order_relaxed)) pc::platform::serve_at_branch();
 }
 
 // The C library of the web build has no POSIX timers; what asks for one (the
