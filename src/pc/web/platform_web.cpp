@@ -3,11 +3,12 @@
 // The program's thread runs it, never the clock's: at the end of its next PC
 // call (or in the rest it is in), or, when it is running its own code, at
 // its next branch. The program's own sources are compiled with a call at
-// every edge of their flow (kewo-cc --web: -fsanitize-coverage=trace-pc-guard)
-// that costs a load and a branch until a service is due; there, as where a
-// native signal lands in the program's code, the ticks and keys are served
-// and the program's handlers run. So a program spinning on its own
-// handler's flag sees it move as natively.
+// every edge of their flow (kewo-cc --web: -fsanitize-coverage=trace-pc-guard;
+// the call is web/branch.cpp's, a load and a branch once optimised into the
+// program's code at the link) that comes here when a service is due; here,
+// as where a native signal lands in the program's code, the ticks and keys
+// are served and the program's handlers run. So a program spinning on its
+// own handler's flag sees it move as natively.
 #include <emscripten.h>
 #include <emscripten/threading.h>
 #include <pthread.h>
