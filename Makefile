@@ -82,6 +82,10 @@ bench: deps
 	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKEWO_BENCH=ON -DKEWO_TESTS=OFF >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 	@scripts/run-bench build-bench
+	@# putpixel in the page beside native headless, where the web build can be made.
+	@if command -v emcmake >/dev/null && command -v chromium >/dev/null; then \
+	  tests/web/build.sh $(CURDIR) build-bench && /usr/bin/python3 bench/web/web_bench.py build-bench $(CURDIR); \
+	else echo "bench: no emscripten or chromium: the page's putpixel figure is skipped"; fi
 
 # The Debian package, build-deb/kewo_VERSION_amd64.deb: a release build
 # installed under /usr, its dependencies found by dpkg-shlibdeps.

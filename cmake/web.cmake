@@ -4,7 +4,7 @@
 # (KEWO_NATIVE_GENERATED, its generated/ folder), since its tools do not run here.
 # Emscripten's ports (SDL2, libpng, zlib) would download at build time: none
 # is used. The page is the host, snapshots are written without libpng and the
-# speaker is silent.
+# speaker plays through the page's Web Audio.
 set(KEWO_NATIVE_GENERATED "" CACHE PATH "generated/ of a native build (the font and stroke tables)")
 if(NOT EXISTS "${KEWO_NATIVE_GENERATED}/font8x8.cpp")
   message(FATAL_ERROR "web build: set KEWO_NATIVE_GENERATED to a native build's generated/ folder "
@@ -18,7 +18,7 @@ add_link_options(${KEWO_WEB_FLAGS})
 
 file(GLOB_RECURSE pc_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/pc/*.cpp)
 # The POSIX-only parts and what needs SDL2 or libpng: their web sides are in web/.
-list(FILTER pc_sources EXCLUDE REGEX "/src/pc/(memory|png|platform_posix|bios/speaker)\\.cpp$")
+list(FILTER pc_sources EXCLUDE REGEX "/src/pc/(memory|png|platform_posix|bios/speaker|web/branch)\\.cpp$")
 file(GLOB host_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/host/*.cpp
      ${CMAKE_CURRENT_SOURCE_DIR}/src/host/web/*.cpp)
 list(FILTER host_sources EXCLUDE REGEX "/src/host/sdl[^/]*\\.cpp$")
@@ -46,10 +46,13 @@ add_library(kewo INTERFACE)
 target_link_libraries(kewo INTERFACE kewo_toolkit kewo_pc kewo_host)
 
 # A page: NAME.js, NAME.wasm and NAME.worker.js beside index.html.
-set(KEWO_WEB_LINK -sPROXY_TO_PTHREAD -sINITIAL_MEMORY=128MB
+# main's thread boots the PC before main (src/pc/web/platform_web.cpp);
+# what the streams write to descriptors 1 and 2 reaches the screen (src/pc/bios/stdio.cpp).
+set(KEWO_WEB_LINK -sPROXY_TO_PTHREAD -sINITIAL_MEMORY=128MB -Wl,--wrap=__call_main
+    -Wl,--wrap=__wasi_fd_write -Wl,--wrap=write
     -sEXIT_RUNTIME=1 -sENVIRONMENT=web,worker
     -sPTHREAD_POOL_SIZE=3 "-sEXPORTED_RUNTIME_METHODS=['FS','ENV']"
-    "-sEXPORTED_FUNCTIONS=['_main','_malloc']")
+    "-sEXPORTED_FUNCTIONS=['_main','_malloc','_kewo_web_speaker']")
 function(kewo_web_page target)
   target_link_options(${target} PRIVATE ${KEWO_WEB_LINK})
   set_target_properties(${target} PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${target})
@@ -58,17 +61,28 @@ function(kewo_web_page target)
             -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/web/index.html -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/webpage.cmake)
 endfunction()
 
+# A program's own code gets a call at every edge of its flow, where the
+# page's clock has the program's thread serve the interrupts due while it
+# runs its own code (src/pc/web/platform_web.cpp); the libraries do not.
+# The call (src/pc/web/branch.cpp) and the program are optimised together at
+# the link, which folds it into the program's loops.
+set(KEWO_WEB_PROGRAM_FLAGS -fsanitize-coverage=trace-pc-guard -flto)
+add_library(kewo_web_branch OBJECT src/pc/web/branch.cpp)
+target_compile_options(kewo_web_branch PRIVATE ${KEWO_WARNINGS} -flto)
+
 add_executable(TEST apps/test.cpp)
-target_link_libraries(TEST PRIVATE kewo)
-target_compile_options(TEST PRIVATE ${KEWO_WARNINGS})
+target_link_libraries(TEST PRIVATE kewo kewo_web_branch)
+target_compile_options(TEST PRIVATE ${KEWO_WARNINGS} ${KEWO_WEB_PROGRAM_FLAGS})
 kewo_web_page(TEST)
 
 # What the page tests run besides TEST.
 add_executable(waitkey tests/web/waitkey.cpp)
-target_link_libraries(waitkey PRIVATE kewo)
+target_link_libraries(waitkey PRIVATE kewo kewo_web_branch)
+target_compile_options(waitkey PRIVATE ${KEWO_WEB_PROGRAM_FLAGS})
 kewo_web_page(waitkey)
 add_executable(compute tests/web/compute.cpp)
-target_link_libraries(compute PRIVATE kewo)
+target_link_libraries(compute PRIVATE kewo kewo_web_branch)
+target_compile_options(compute PRIVATE ${KEWO_WEB_PROGRAM_FLAGS})
 kewo_web_page(compute)
 
 # kewo-cc --web: the native build's kewo-cc finds this beside itself. Clang
@@ -99,12 +113,16 @@ include=${src}/include
 prelude=${src}/include/dos/kewo-dos-prelude.h
 page=${src}/web/index.html
 ")
+foreach(f ${KEWO_WEB_PROGRAM_FLAGS})
+  string(APPEND conf "cflag=${f}\ncxxflag=${f}\n")
+endforeach()
 # What Debian's Emscripten needs offline, unless the caller set them.
 foreach(v NODE_PATH EMSDK_PYTHON)
   if(DEFINED ENV{${v}})
     string(APPEND conf "env=${v}=$ENV{${v}}\n")
   endif()
 endforeach()
+string(APPEND conf "lib=$<TARGET_OBJECTS:kewo_web_branch>\n")
 foreach(t kewo_toolkit kewo_pc kewo_host kewo_pc kewo_host)
   string(APPEND conf "lib=$<TARGET_FILE:${t}>\n")
 endforeach()

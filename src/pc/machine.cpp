@@ -129,7 +129,11 @@ std::string audio_path(const char* value) {
 }
 
 // Anything this early must come from this file: the program has not started.
+// A page runs constructors on its own thread and main on a worker, which
+// boots just before main instead (web/platform_web.cpp).
+#if !defined(__EMSCRIPTEN__)
 __attribute__((constructor)) void boot_at_start() { boot(); }
+#endif
 
 }  // namespace
 }  // namespace pc

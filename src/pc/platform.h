@@ -2,7 +2,8 @@
 // in different ways: thread ids, whether a pointer is code, the clock that
 // brings timer interrupts. platform_posix.cpp is the native side (signals
 // to the program's thread), web/platform_web.cpp the page's (a thread of its
-// own that marks ticks due for the program's next PC call).
+// own that marks ticks due for the program's thread: its next PC call, or
+// its next branch in its own code).
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,8 @@ long thread_id();
 bool executable(const void* p);
 
 // The clock: `tick` runs at every period, on the program's thread `tid`
-// (native: from a signal) or the clock's own thread (web).
+// (native: from a signal) or the clock's own thread (web, which then has the
+// program's thread serve it).
 bool clock_make(long tid, void (*tick)(void* uc));
 void clock_arm(uint64_t period_ns);
 void clock_delete();

@@ -86,10 +86,18 @@ class Browser:
     async def go(self, url):
         await self.call("Page.navigate", session=True, url=url)
 
-    async def key(self, code, key, text, vk):
+    async def key(self, code, key, text, vk, modifiers=0):
+        """A key's press and release; `modifiers` held: 1 Alt, 2 Ctrl, 4 Meta, 8 Shift."""
         for kind in ("keyDown", "keyUp"):
             await self.call("Input.dispatchKeyEvent", session=True, type=kind, code=code, key=key,
-                            text=text if kind == "keyDown" else "", windowsVirtualKeyCode=vk)
+                            text=text if kind == "keyDown" else "", windowsVirtualKeyCode=vk,
+                            modifiers=modifiers)
+
+    async def click(self, x, y):
+        """A left click at the page's CSS pixel (x, y): a user's gesture."""
+        for kind in ("mousePressed", "mouseReleased"):
+            await self.call("Input.dispatchMouseEvent", session=True, type=kind, x=x, y=y,
+                            button="left", clickCount=1)
 
     async def canvas_rgb(self):
         """The canvas's size and its pixels as RGB bytes."""

@@ -1,4 +1,5 @@
-"""Decodes an indexed or RGB(A) PNG into (width, height, RGB bytes)."""
+"""Decodes an indexed or RGB(A) PNG into (width, height, RGB bytes), or an
+8-bit indexed one into its indices and palette."""
 import struct
 import zlib
 
@@ -11,7 +12,9 @@ def _paeth(a, b, c):
     return b if pb <= pc else c
 
 
-def decode(data):
+def decode(data, indexed=False):
+    """(width, height, RGB bytes); with `indexed`, of an 8-bit indexed PNG
+    (width, height, index bytes, palette RGB bytes)."""
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise ValueError("not a PNG")
     pos, idat, palette = 8, b"", None
@@ -49,6 +52,10 @@ def decode(data):
                 line[i] = (line[i] + _paeth(a, b, c)) & 0xFF
         rows.append(line)
         prev = line
+    if indexed:
+        if colour != 3 or depth != 8:
+            raise ValueError("not an 8-bit indexed PNG")
+        return w, h, b"".join(bytes(line) for line in rows), palette
     out = bytearray()
     for line in rows:
         if colour == 3:

@@ -11,12 +11,24 @@ Each page is served by kewo-serve on 127.0.0.1. Cases:
              with [exit 0] in the page's title.
   idle-cpu   prints Chromium's CPU while the program waits for a key (a
              figure, not a check), then ends it with a key.
+  no-freeze  the page answers while its program computes without a call.
+  classic-*  an example of examples/classic, its canvas against the native
+             snapshot.
+  spin       a program spinning on its own handlers' counts ends with [exit 0].
+  stdout     standard output and error on the canvas as natively, and in the
+             page's console.
+  speaker    the speaker's frequency read by the page, played after a click.
+  page-keys  Ctrl+F5's PNG of the canvas and Alt+Enter's full screen, neither
+             reaching the program.
+  cmake-web  kewo_add_dos_program(NAME WEB ...) builds a page that runs.
 """
 import asyncio
+import base64
 import faulthandler
 import signal
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -79,9 +91,9 @@ click 50 182
 """
 
 
-def native_snapshot(program, script):
+def native_snapshot(program, script, indexed=False):
     """Runs the native program headless under `script` (its long rest cut
-    short); the snapshot the script took, decoded."""
+    short); the snapshot the script took, decoded (see pngrgb.decode)."""
     with tempfile.TemporaryDirectory() as work:
         with open(os.path.join(work, "run.kws"), "w") as f:
             f.write(script.replace("wait 20000", "wait 10"))
@@ -90,16 +102,44 @@ def native_snapshot(program, script):
         if r.returncode != 0:
             fail(f"native {program} ended with {r.returncode}: {r.stderr}")
         with open(os.path.join(work, "shot.png"), "rb") as f:
-            return pngrgb.decode(f.read())
+            return pngrgb.decode(f.read(), indexed)
 
 
-async def same_as_native(b, program, page, script, end_key=None):
+def first_diff(want, got, why):
+    if got[:2] != want[:2]:
+        fail(f"{why} is {got[0]}x{got[1]}, the native snapshot {want[0]}x{want[1]}")
+    diff = [i // 3 for i in range(0, len(want[2]), 3) if got[2][i:i + 3] != want[2][i:i + 3]]
+    if diff:
+        x, y = diff[0] % want[0], diff[0] // want[0]
+        fail(f"{len(diff)} pixels of {why} differ from the native snapshot, the first at {x},{y}")
+
+
+def turned(indices, palette, got):
+    """Whether the RGB `got` is `indices` under `palette` turned some steps
+    (entry i showing what entry i + n did): the palette's phase."""
+    rgb = [palette[i:i + 3] for i in range(0, len(palette), 3)] + [b"\0\0\0"] * 256
+    rgb = rgb[:256]
+    for n in range(256):
+        if rgb[(indices[0] + n) % 256] != got[0:3]:
+            continue
+        row = [rgb[(i + n) % 256] for i in range(256)]
+        if b"".join(row[i] for i in indices) == got:
+            return True
+    return False
+
+
+async def same_as_native(b, program, page, script, end_key=None, turning=False):
     """The page under `script`: when its `snap shot.png` is on the page's
     drive, the canvas is the native snapshot; the rest of the script ends
     the program with status 0. The script rests 20 s after the snap while
     the canvas is compared. With `end_key`, the page is ended by that key
-    sent through the protocol instead, after the comparison."""
+    sent through the protocol instead, after the comparison. A program whose
+    palette `turning` goes on meanwhile: the page's own snapshot is the
+    native one pixel for pixel, and the canvas the native indices under
+    the palette at some later turn."""
     want = native_snapshot(program, script)
+    if turning:
+        indexed = native_snapshot(program, script, indexed=True)
     page_script = script
     if end_key:
         page_script = script[:script.index("wait 20000")] + "wait 600000\n"
@@ -112,19 +152,19 @@ async def same_as_native(b, program, page, script, end_key=None):
         end = time.monotonic() + 15
         while True:
             got = await b.canvas_rgb()
-            if got == want or time.monotonic() > end:
+            if (turning and got[:2] == want[:2] and turned(indexed[2], indexed[3], got[2])) or got == want \
+                    or time.monotonic() > end:
                 break
             await asyncio.sleep(0.1)
-        if got[:2] != want[:2]:
-            fail(f"canvas is {got[0]}x{got[1]}, the native snapshot {want[0]}x{want[1]}")
-        diff = [i // 3 for i in range(0, len(want[2]), 3) if got[2][i:i + 3] != want[2][i:i + 3]]
-        if diff:
-            x, y = diff[0] % want[0], diff[0] // want[0]
-            fail(f"{len(diff)} pixels differ from the native snapshot, the first at {x},{y}")
+        if not turning or got[:2] != want[:2]:
+            first_diff(want, got, "the canvas")
+        elif not turned(indexed[2], indexed[3], got[2]):
+            fail("the canvas is not the native snapshot's indices under any turn of its palette")
         # The page's own snapshot, written on its drive, is the same picture.
-        page_png = await b.js("btoa(String.fromCharCode.apply(null, Module.FS.readFile('/shot.png').subarray(0, 8)))")
-        if page_png != "iVBORw0KGgo=":
-            fail("the page's snapshot is not a PNG")
+        page_png = await b.js("""(() => { const d = Module.FS.readFile('/shot.png'); let s = '';
+            for (let i = 0; i < d.length; i += 8192) s += String.fromCharCode.apply(null, d.subarray(i, i + 8192));
+            return btoa(s); })()""")
+        first_diff(want, pngrgb.decode(base64.b64decode(page_png)), "the page's snapshot")
         if end_key:
             await b.key(*end_key)
         status = await exit_status(b)
@@ -153,24 +193,26 @@ CLASSIC = {
               ("KeyX", "x", "x", 88)),
     # 640x350.
     "pages": ("wait 300\nexpect 0 349 15\nexpect 639 349 15\nsnap shot.png\n", ("Escape", "Escape", "", 27)),
+    # Mode 13h written straight into memory, the palette turned each retrace:
+    # the snap comes at the same keyboard look, so at the same turn, as natively.
+    "bands": ("expect 0 0 0\nexpect 100 50 150\nexpect 319 199 6\nsnap shot.png\n", ("KeyX", "x", "x", 88)),
 }
 KEY_STEP = {"Escape": "key Esc", "KeyX": "key x"}
+TURNING = {"bands"}
 
 
 async def classic(b, name):
     with tempfile.TemporaryDirectory() as work:
         folder = os.path.join(SRC, "examples", "classic", name)
         sources = sorted(os.path.join(folder, f) for f in os.listdir(folder) if f.upper().endswith(".C"))
-        cc = os.path.join(NATIVE, "kewo-cc")
-        for args in ([*sources, "-o", os.path.join(work, name)],
-                     ["--web", *sources, "-o", os.path.join(work, "page")]):
-            r = subprocess.run([cc, *args], capture_output=True, text=True, timeout=TIMEOUT)
-            if r.returncode != 0:
-                fail(f"kewo-cc {' '.join(args)}: {r.stderr}")
+        kewo_cc([*sources, "-o", os.path.join(work, name)])
+        kewo_cc(["--web", *sources, "-o", os.path.join(work, "page")])
         script, key = CLASSIC[name]
         want = await same_as_native(b, os.path.join(work, name), os.path.join(work, "page"),
-                                    script + "wait 20000\n" + KEY_STEP[key[0]] + "\n", key)
-    print(f"classic {name}: {want[0]}x{want[1]} canvas equals the native snapshot; [exit 0]")
+                                    script + "wait 20000\n" + KEY_STEP[key[0]] + "\n", key, name in TURNING)
+    how = "the page's snapshot equals the native one, the canvas its palette turned" if name in TURNING \
+        else "canvas equals the native snapshot"
+    print(f"classic {name}: {want[0]}x{want[1]} {how}; [exit 0]")
 
 
 def bar_is(rgb):
@@ -274,9 +316,152 @@ async def no_freeze(b):
           f"the slowest answered in {slowest * 1000:.1f} ms")
 
 
+def kewo_cc(args):
+    r = subprocess.run([os.path.join(NATIVE, "kewo-cc"), *args], capture_output=True, text=True, timeout=TIMEOUT)
+    if r.returncode != 0:
+        fail(f"kewo-cc {' '.join(args)}: {r.stderr}")
+
+
+async def spin(b):
+    # SPIN.C waits in loops that call nothing for counts its own 1Ch and 08h
+    # handlers raise: only interrupts delivered into its own code end them.
+    # Natively first, so that a fault of the program is not taken for the page's.
+    with tempfile.TemporaryDirectory() as work:
+        source = os.path.join(SRC, "tests", "web", "SPIN.C")
+        kewo_cc([source, "-o", os.path.join(work, "spin")])
+        kewo_cc(["--web", source, "-o", os.path.join(work, "page")])
+        r = subprocess.run([os.path.join(work, "spin")], cwd=work, timeout=60,
+                           env=dict(os.environ, KEWO_VIDEO="headless"), capture_output=True)
+        if r.returncode != 0:
+            fail(f"natively SPIN ended with {r.returncode}")
+        server = await open_page(b, os.path.join(work, "page"))
+        try:
+            t0 = time.monotonic()
+            status = await exit_status(b)
+            if status != 0:
+                fail(f"ended with {status}: 08h's chain to the BIOS did not raise 1Ch")
+        finally:
+            server.close()
+    print(f"spin: the handlers' counts ended both loops, [exit 0] after {time.monotonic() - t0:.2f} s")
+
+
+async def stdout(b):
+    # Standard output and error on the PC's screen as natively (the canvas
+    # against the native snapshot) and in the page's console, line by line.
+    with tempfile.TemporaryDirectory() as work:
+        source = os.path.join(SRC, "tests", "web", "STDOUT.C")
+        kewo_cc([source, "-o", os.path.join(work, "stdout")])
+        kewo_cc(["--web", source, "-o", os.path.join(work, "page")])
+        want = await same_as_native(b, os.path.join(work, "stdout"), os.path.join(work, "page"),
+                                    "snap shot.png\nwait 20000\nkey q\n", ("KeyQ", "q", "q", 81))
+    for line in ("Standard output, line 1", "Standard error, line 3",
+                 "tab:\tstop, and a prompt> write(1), line 4"):
+        if line not in b.console:
+            fail(f"{line!r} is not in the page's console: {b.console}")
+    print(f"stdout: {want[0]}x{want[1]} canvas equals the native snapshot; the lines in the console; [exit 0]")
+
+
+async def speaker(b):
+    # SOUND.C: 440 Hz, a key, 1000 Hz, a key, silence, 'q'. The page reads the
+    # frequency from the program at once; its square wave starts only after
+    # a click, then follows.
+    with tempfile.TemporaryDirectory() as work:
+        kewo_cc(["--web", os.path.join(SRC, "tests", "web", "SOUND.C"), "-o", work])
+        server = await open_page(b, work)
+        try:
+            await b.until("window.kewoSpeaker && kewoSpeaker.hz === 440", TIMEOUT)
+            if await b.js("kewoSpeaker.ctx !== null"):
+                fail("the page made sound before a click")
+            await b.click(5, 5)
+            playing = """kewoSpeaker.ctx && kewoSpeaker.osc.type === 'square' &&
+                kewoSpeaker.osc.frequency.value === %d && kewoSpeaker.gain.gain.value %s"""
+            await b.until(playing % (440, "> 0"), 30)
+            await b.key("Space", " ", " ", 32)
+            await b.until("kewoSpeaker.hz === 1000 && " + playing % (1000, "> 0"), 30)
+            await b.key("Space", " ", " ", 32)
+            await b.until("kewoSpeaker.hz === 0 && kewoSpeaker.gain.gain.value === 0", 30)
+            await quit_with_q(b)
+        finally:
+            server.close()
+    print("speaker: 440 Hz read before the click, a square wave at 440 then 1000 Hz after it, then silent; [exit 0]")
+
+
+async def page_keys(b):
+    # Ctrl+F5 downloads the canvas as a PNG, Alt+Enter shows it full screen,
+    # and neither key reaches the program: its one getch then takes 'q'.
+    with tempfile.TemporaryDirectory() as downloads:
+        await b.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads)
+        server = await open_page(b, os.path.join(WEB, "waitkey"))
+        try:
+            await wait_drawn(b)
+            await b.key("F5", "F5", "", 116, modifiers=2)
+            shot = os.path.join(downloads, "kewo-snap-000.png")
+            end = time.monotonic() + 30
+            while not os.path.exists(shot):
+                if time.monotonic() > end:
+                    fail(f"Ctrl+F5 downloaded no kewo-snap-000.png (the folder holds {os.listdir(downloads)})")
+                await asyncio.sleep(0.1)
+            with open(shot, "rb") as f:
+                first_diff(await b.canvas_rgb(), pngrgb.decode(f.read()), "the snapshot")
+            await b.key("Enter", "Enter", "\r", 13, modifiers=1)
+            full = "document.fullscreenElement && document.fullscreenElement.id === 'monitor'"
+            await b.until(full, 30)
+            # Out of it, and in again by the button.
+            await b.js("document.exitFullscreen().then(() => true)")
+            await b.until("!document.fullscreenElement", 30)
+            x, y = await b.js("""(() => { const r = document.getElementById('full').getBoundingClientRect();
+                return [r.left + r.width / 2, r.top + r.height / 2]; })()""")
+            await b.click(x, y)
+            await b.until(full, 30)
+            await quit_with_q(b, ": Ctrl+F5 or Alt+Enter reached the program")
+        finally:
+            server.close()
+    print("page-keys: Ctrl+F5 downloaded the canvas's pixels as a PNG, Alt+Enter and the button went "
+          "full screen; [exit 0]")
+
+
+CONSUMER = """cmake_minimum_required(VERSION 3.20)
+project(page NONE)
+add_executable(kewo::kewo-cc IMPORTED)
+set_target_properties(kewo::kewo-cc PROPERTIES IMPORTED_LOCATION "${KEWO_CC}")
+include("${KEWO_SOURCE}/cmake/kewoDos.cmake")
+kewo_add_dos_program(stdout WEB STDOUT.C FILES data)
+"""
+
+
+async def cmake_web(b):
+    # kewo_add_dos_program(... WEB ...) in a project of its own: the page it
+    # builds runs, with its FILES on drive C:.
+    with tempfile.TemporaryDirectory() as work:
+        with open(os.path.join(work, "CMakeLists.txt"), "w") as f:
+            f.write(CONSUMER)
+        shutil.copy(os.path.join(SRC, "tests", "web", "STDOUT.C"), work)
+        os.mkdir(os.path.join(work, "data"))
+        with open(os.path.join(work, "data", "LEVEL1.DAT"), "w") as f:
+            f.write("level one\n")
+        for cmd in (["cmake", "-S", work, "-B", os.path.join(work, "b"), f"-DKEWO_CC={NATIVE}/kewo-cc",
+                     f"-DKEWO_SOURCE={SRC}"], ["cmake", "--build", os.path.join(work, "b")]):
+            r = subprocess.run(cmd, capture_output=True, text=True, timeout=TIMEOUT)
+            if r.returncode != 0:
+                fail(f"{' '.join(cmd)}: {r.stdout}{r.stderr}")
+        server = await open_page(b, os.path.join(work, "b", "stdout"))
+        try:
+            await b.until("document.body.dataset.frames", TIMEOUT)
+            text = await b.until("Module.FS.analyzePath('/data/LEVEL1.DAT').exists && "
+                                 "new TextDecoder().decode(Module.FS.readFile('/data/LEVEL1.DAT'))", TIMEOUT)
+            if text != "level one\n":
+                fail(f"drive C:'s data/LEVEL1.DAT holds {text!r}")
+            await quit_with_q(b)
+        finally:
+            server.close()
+    print("cmake-web: kewo_add_dos_program(stdout WEB ... FILES data) built a page that ran, "
+          "data/LEVEL1.DAT on its drive; [exit 0]")
+
+
 async def main():
     case = {"test-snap": test_snap, "key-exit": key_exit, "idle-cpu": idle_cpu,
-            "no-freeze": no_freeze}.get(CASE)
+            "no-freeze": no_freeze, "spin": spin, "stdout": stdout, "speaker": speaker,
+            "page-keys": page_keys, "cmake-web": cmake_web}.get(CASE)
     if CASE.startswith("classic-") and CASE[8:] in CLASSIC:
         name = CASE[8:]
         case = lambda b: classic(b, name)  # noqa: E731

@@ -53,10 +53,24 @@ void publish() {
     emscripten_futex_wake(&published.seq, 1 << 30);
 }
 
+// The PC's own publish sees what the drawing calls' count does not: a page
+// flipped, the palette, stores straight into video memory. Its serial
+// changes with any of them; `now` for a rest or a wait, else at most at the
+// display's rate.
+uint64_t frames_seen(bool now) {
+    static std::chrono::steady_clock::time_point last{};
+    auto t = std::chrono::steady_clock::now();
+    if (now || t - last >= std::chrono::milliseconds(15)) {
+        last = t;
+        video::publish();
+    }
+    return video::published();
+}
+
 // What the frame shows: the screen's drawing, the mouse cursor and the text
 // cursor; a change of any is a frame to publish.
-uint64_t look() {
-    uint64_t h = video::touched() * 0x9E3779B97F4A7C15ull;
+uint64_t look(bool now = true) {
+    uint64_t h = (video::touched() ^ frames_seen(now) << 40) * 0x9E3779B97F4A7C15ull;
     mouse::Cursor c = mouse::cursor();
     video::TextCursor t = video::text_cursor();
     auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x100000001B3ull; };
@@ -77,7 +91,7 @@ public:
     void close() override { publish(); }
     void poll(Poll kind) override {
         bool fed = script::on_poll(kind);
-        uint64_t drawn = look();
+        uint64_t drawn = look(kind == Poll::rest);
         bool changed = drawn != seen_drawn_ || first_;
         seen_drawn_ = drawn;
         first_ = false;

@@ -17,6 +17,9 @@
 #if defined(__GLIBC__)
 #include <ext/stdio_sync_filebuf.h>
 #endif
+#if defined(__EMSCRIPTEN__)
+#include <wasi/api.h>
+#endif
 #include <iostream>
 #include <mutex>
 
@@ -226,9 +229,14 @@ void stdio_install() {
     static bool done = false;
     if (done) return;
     done = true;
-#if !defined(__GLIBC__)
-    // The web build's C library fixes stdout and stderr: they reach the
-    // page's console, not the PC's screen.
+#if defined(__EMSCRIPTEN__)
+    // The web C library's streams cannot be replaced: what they write is
+    // taken on its way to descriptors 1 and 2 (below). Unbuffered, as
+    // natively, so a prompt without a line end shows at once.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+    std::atexit(stdio_at_exit);
+#elif !defined(__GLIBC__)
     return;
 #else
     static std::ios_base::Init streams;
@@ -262,3 +270,29 @@ void stdio_install() {
 }  // namespace bios
 
 }  // namespace pc
+
+#if defined(__EMSCRIPTEN__)
+// What the streams write to descriptors 1 and 2 goes on to the page's
+// console and is drawn on the PC's screen, as natively; a write() of the
+// program's own reaches the console alone, as natively only the descriptor
+// (the page links with -Wl,--wrap=__wasi_fd_write,--wrap=write).
+namespace {
+thread_local bool in_write = false;
+}
+extern "C" ssize_t __real_write(int fd, const void* buf, size_t n);
+extern "C" ssize_t __wrap_write(int fd, const void* buf, size_t n) {
+    bool was = in_write;
+    in_write = true;
+    ssize_t r = __real_write(fd, buf, n);
+    in_write = was;
+    return r;
+}
+extern "C" __wasi_errno_t __real___wasi_fd_write(__wasi_fd_t, const __wasi_ciovec_t*, size_t, __wasi_size_t*);
+extern "C" __wasi_errno_t __wrap___wasi_fd_write(__wasi_fd_t fd, const __wasi_ciovec_t* iovs, size_t n,
+                                                 __wasi_size_t* written) {
+    if ((fd == 1 || fd == 2) && iovs && !in_write)
+        for (size_t i = 0; i < n; ++i)
+            if (iovs[i].buf_len) pc::to_screen(reinterpret_cast<const char*>(iovs[i].buf), iovs[i].buf_len);
+    return __real___wasi_fd_write(fd, iovs, n, written);
+}
+#endif
