@@ -42,12 +42,7 @@ struct State {
     int fill_style = SOLID_FILL;
     uint8_t fill_colour = WHITE;
     uint8_t user_fill[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    viewporttype vp{};      // set through set_viewport
-    // putpixel's view of it, absolute: x + left lands in [x0, x0 + wide]
-    // (unsigned, so one comparison a side), and so for y.
-    struct {
-        unsigned left = 0, top = 0, x0 = 0, y0 = 0, wide = 0, high = 0;
-    } pix;
+    viewporttype vp{};      // set through set_viewport; putpixel's view of it is in kewo_pixel_path
     int cpx = 0, cpy = 0;  // viewport-relative
     int xasp = 10000, yasp = 10000;
     arccoordstype arc{};
@@ -71,9 +66,17 @@ inline State& st() { return state; }
 inline void set_viewport(State& s, const viewporttype& v) {
     s.vp = v;
     bool c = v.clip != 0;
-    s.pix = {unsigned(v.left), unsigned(v.top), c ? unsigned(v.left) : 0u, c ? unsigned(v.top) : 0u,
-             unsigned(c ? v.right - v.left : s.w - 1), unsigned(c ? v.bottom - v.top : s.h - 1)};
+    kewo_pixel_target& p = kewo_pixel_path;
+    p.left = unsigned(v.left);
+    p.top = unsigned(v.top);
+    p.x0 = c ? unsigned(v.left) : 0u;
+    p.y0 = c ? unsigned(v.top) : 0u;
+    p.wide = unsigned(c ? v.right - v.left : s.w - 1);
+    p.high = unsigned(c ? v.bottom - v.top : s.h - 1);
 }
+// putpixel's inline path after the state it depends on changed: graphics on
+// or off, the log.
+void sync_pixel_path();
 
 // The page drawn on; null when graphics mode is not shown.
 inline uint8_t* fb() { return st().on ? video::target.page : nullptr; }
