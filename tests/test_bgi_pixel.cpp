@@ -4,6 +4,7 @@
 // a host asked for published, an interrupt that came during the store run.
 #include <gtest/gtest.h>
 
+#include "pc/dos.h"
 #include "pc/graphics.h"
 #include "pc/machine.h"
 #include "pc/video.h"
@@ -74,6 +75,25 @@ TEST_F(Pixel, NothingIsStoredOnceGraphicsIsOff) {
     EXPECT_EQ(getpixel(3, 3), 0u);
     putpixel(3, 3, WHITE);
     EXPECT_EQ(getpixel(3, 3), unsigned(WHITE));
+}
+
+// A mode set through the BIOS leaves the library's clip at initgraph's
+// screen: a page smaller than it takes pixels only inside itself.
+TEST_F(Pixel, APageSmallerThanTheClipTakesOnlyItsOwnPixels) {
+    REGS r{};
+    r.x.ax = 0x000D;   // 320 x 200, 16 colours
+    int86(0x10, &r, &r);
+    ASSERT_EQ(pc::video::width(), 320);
+    putpixel(10, 10, LIGHTRED);
+    putpixel(600, 10, LIGHTRED);    // beyond the page's row
+    putpixel(10, 300, LIGHTRED);    // beyond its last row
+    putpixel(319, 199, LIGHTRED);
+    const uint8_t* page = pc::video::page(0);
+    EXPECT_EQ(page[10 * 320 + 10], LIGHTRED);
+    EXPECT_EQ(page[199 * 320 + 319], LIGHTRED);
+    long lit = 0;
+    for (int i = 0; i < 320 * 200; ++i) lit += page[i] != 0;
+    EXPECT_EQ(lit, 2) << "the pixels beyond the page wrapped onto it";
 }
 
 }  // namespace

@@ -187,7 +187,7 @@ void putpixel(int x, int y, int color);
    function's. KEWO_NO_INLINE_PUTPIXEL leaves it out. */
 __extension__ extern __inline__ __attribute__((__gnu_inline__)) void putpixel(int x, int y, int color) {
     struct kewo_pixel_target *p = &kewo_pixel_path;
-    uint32_t px, py;
+    uint64_t cx, cy, o;
     kewo_pixel_quick = 1;
     __atomic_signal_fence(__ATOMIC_SEQ_CST);
     if (__builtin_expect(__atomic_load_n(&p->stop.any, __ATOMIC_RELAXED) != 0, 0)) {
@@ -196,13 +196,14 @@ __extension__ extern __inline__ __attribute__((__gnu_inline__)) void putpixel(in
         kewo_putpixel_symbol(x, y, color);
         return;
     }
-    /* In 32 bits: an int plus an offset inside the page lands in
-       [x0, x0 + wide] modulo 2^32 only where it does in whole numbers. */
-    px = (uint32_t)x + p->left;
-    py = (uint32_t)y + p->top;
-    if (px - p->x0 <= p->wide && py - p->y0 <= p->high) {
-        p->page[(uintptr_t)py * p->width + px] = (unsigned char)(color & 0x0F);
-        p->tiles[(py >> 4) * 64 + (px >> 4)] = 1;
+    /* In 32 bits: an int less an offset inside the page lands in
+       [0, wide] modulo 2^32 only where it does in whole numbers. */
+    cx = p->clip_x;
+    cy = p->clip_y;
+    if ((uint32_t)x - (uint32_t)cx <= (uint32_t)(cx >> 32) && (uint32_t)y - (uint32_t)cy <= (uint32_t)(cy >> 32)) {
+        o = p->origin;
+        p->at_origin[(intptr_t)y * p->width + x] = (unsigned char)(color & 0x0F);
+        p->tiles[(((uint32_t)y + (uint32_t)(o >> 32)) >> 4) * 64 + (((uint32_t)x + (uint32_t)o) >> 4)] = 1;
     }
     p->drew = 1;
     __atomic_signal_fence(__ATOMIC_SEQ_CST);

@@ -26,12 +26,16 @@ struct kewo_pixel_target {
         uint64_t any;                /* read as one */
         unsigned char why[8];
     } stop;
-    /* The viewport: x + left lands in [x0, x0 + wide] (unsigned, so one
-       comparison a side) where it is drawn; the same for y. */
-    uint32_t left, top, x0, y0, wide, high;
-    uint32_t width;                  /* the page's row */
-    unsigned char *page;             /* the active page, one palette index a byte */
+    /* Two halves a word, read together. The clip, relative to the
+       viewport: x is drawn when x - (low half), unsigned, is at most the
+       high half (the clip's width less 1; in 32 bits, so one comparison a
+       side); the same for y. */
+    uint64_t clip_x, clip_y;
+    uint64_t origin;                 /* the viewport's left (low half) and top (high half) on the page */
+    unsigned char *at_origin;        /* the page at the viewport's origin */
+    intptr_t width;                  /* the page's row */
     unsigned char *tiles;            /* its change record: 64 tiles a row, 16 x 16 pixels each */
+    unsigned char *page;             /* the active page, one palette index a byte */
     unsigned char drew;              /* set by every call; the library counts it when it looks */
 };
 

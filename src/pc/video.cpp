@@ -138,12 +138,26 @@ void retarget() {
     target.h = target.page ? v.h : 0;
     target.shown = target.page && v.active == v.visual;
     target.changes = target.shown ? &v.dirty : &v.elsewhere;
+    aim_pixel_path();
+}
+
+void aim_pixel_path() {
     kewo_pixel_target& p = kewo_pixel_path;
     p.page = target.page;
-    p.width = uint32_t(target.w);
+    p.width = target.w;
     p.tiles = target.changes->map();
+    // The clip as absolute columns and rows: the graphics library's, which
+    // a mode set through the BIOS leaves larger than the page it makes.
+    const uint32_t left = uint32_t(p.origin), top = uint32_t(p.origin >> 32);
+    const uint64_t x1 = uint64_t(uint32_t(left + uint32_t(p.clip_x))) + (p.clip_x >> 32);
+    const uint64_t y1 = uint64_t(uint32_t(top + uint32_t(p.clip_y))) + (p.clip_y >> 32);
+    const bool fits = target.page && left < uint32_t(target.w) && top < uint32_t(target.h) &&
+                      x1 < uint64_t(target.w) && y1 < uint64_t(target.h);
+    // Never used but through the page: the stop word sends the path to the call first.
+    static uint8_t none;
+    p.at_origin = fits ? target.page + std::size_t(top) * std::size_t(target.w) + std::size_t(left) : &none;
     // The path marks 16 x 16 tiles, 64 a row.
-    StopFlag(KEWO_STOP_NO_PAGE).store(!target.page || target.changes->shift() != 4);
+    StopFlag(KEWO_STOP_NO_PAGE).store(!fits || target.changes->shift() != 4);
 }
 
 uint8_t* page(int n) {

@@ -62,6 +62,9 @@ struct Target {
     uint64_t pixel_draws = 0;    // see pixel_draws()
 };
 extern Target target;            // program thread
+// putpixel's inline path at the target's page, at the viewport origin it
+// holds (after either changed).
+void aim_pixel_path();
 // A drawing call marked its pixels in target.changes itself.
 inline void drawn() { target.touches += target.shown; }
 

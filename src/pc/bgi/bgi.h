@@ -66,13 +66,13 @@ inline State& st() { return state; }
 inline void set_viewport(State& s, const viewporttype& v) {
     s.vp = v;
     bool c = v.clip != 0;
+    uint32_t x0 = c ? uint32_t(v.left) : 0u, y0 = c ? uint32_t(v.top) : 0u;
+    uint32_t wide = uint32_t(c ? v.right - v.left : s.w - 1), high = uint32_t(c ? v.bottom - v.top : s.h - 1);
     kewo_pixel_target& p = kewo_pixel_path;
-    p.left = unsigned(v.left);
-    p.top = unsigned(v.top);
-    p.x0 = c ? unsigned(v.left) : 0u;
-    p.y0 = c ? unsigned(v.top) : 0u;
-    p.wide = unsigned(c ? v.right - v.left : s.w - 1);
-    p.high = unsigned(c ? v.bottom - v.top : s.h - 1);
+    p.clip_x = uint64_t(wide) << 32 | uint32_t(x0 - uint32_t(v.left));
+    p.clip_y = uint64_t(high) << 32 | uint32_t(y0 - uint32_t(v.top));
+    p.origin = uint64_t(uint32_t(v.top)) << 32 | uint32_t(v.left);
+    video::aim_pixel_path();
 }
 // putpixel's inline path after the state it depends on changed: graphics on
 // or off, the log.

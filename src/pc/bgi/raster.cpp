@@ -202,7 +202,7 @@ using namespace pc::bgi;
 extern "C" {
 
 // The state of every party in one place, before any code runs.
-struct kewo_pixel_target kewo_pixel_path = {{.why = {1, 1, 0, 0, 0, 0, 0, 0}}, 0, 0, 0, 0, 0, 0, 0, nullptr, nullptr, 0};
+struct kewo_pixel_target kewo_pixel_path = {{.why = {1, 1, 0, 0, 0, 0, 0, 0}}, 0, 0, 0, nullptr, 0, nullptr, nullptr, 0};
 __thread unsigned char kewo_pixel_quick = 0;
 
 // A checked store: the clip, the pixel, its mark in the change record. It
@@ -220,8 +220,10 @@ void kewo_putpixel_call(int x, int y, int color) {
             const kewo_pixel_target& p = kewo_pixel_path;
             // In 32 bits: an int plus an offset inside the page lands in
             // [x0, x0 + wide] modulo 2^32 only where it does in whole numbers.
-            unsigned px = unsigned(x) + p.left, py = unsigned(y) + p.top;
-            if (px - p.x0 <= p.wide && py - p.y0 <= p.high) {
+            unsigned px = unsigned(x) + uint32_t(p.origin), py = unsigned(y) + uint32_t(p.origin >> 32);
+            // The page may be smaller than the library's clip (a mode set through the BIOS).
+            if (unsigned(x) - uint32_t(p.clip_x) <= uint32_t(p.clip_x >> 32) &&
+                unsigned(y) - uint32_t(p.clip_y) <= uint32_t(p.clip_y >> 32) && px < unsigned(t.w) && py < unsigned(t.h)) {
                 // Everything read before the stores, which the compiler cannot tell apart from it.
                 uint8_t* at = t.page + std::size_t(py) * std::size_t(t.w) + px;
                 t.changes->mark(int(px), int(py));
