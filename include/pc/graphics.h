@@ -178,13 +178,14 @@ void cleardevice(void);
 
 /* ---------------------------------------------------------------- pixels and lines */
 void putpixel(int x, int y, int color);
-#if !defined(KEWO_OWN_putpixel) && !defined(KEWO_NO_INLINE_PUTPIXEL) && defined(__GNUC__)
+#if !defined(KEWO_OWN_putpixel) && !defined(KEWO_NO_INLINE_PUTPIXEL) && !defined(putpixel) && defined(__GNUC__)
 /* putpixel inline in the caller: the checked store and its mark in the
    change record, as the library's own does them, while nothing else is
    wanted; otherwise (graphics off, the log on, a frame or an interrupt
    waiting, a putpixel of the program's own) the call. Only an inline
    definition: a program's own putpixel replaces it, and its address is the
-   function's. KEWO_NO_INLINE_PUTPIXEL leaves it out. */
+   function's. Left out when putpixel is a macro already, or for
+   KEWO_NO_INLINE_PUTPIXEL. */
 __extension__ extern __inline__ __attribute__((__gnu_inline__)) void putpixel(int x, int y, int color) {
     struct kewo_pixel_target *p = &kewo_pixel_path;
     uint64_t cx, cy, o;
