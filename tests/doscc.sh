@@ -112,6 +112,14 @@ cc)
   # The library's extras give way to a program's own definitions.
   "$cc" "$fixtures/OWNITOA.C" -o "$work/ownitoa" 2>/dev/null
   [ "$("$work/ownitoa")" = "mine AB 4" ] || fail "OWNITOA.C printed '$("$work/ownitoa")'"
+  # A putpixel of the program's own wins over the inline one of the header
+  # in its other sources too (as written, through a pointer, after #undef),
+  # and one with a signature of its own stands beside the graphics header.
+  "$cc" "$fixtures/PIXUSE.C" "$fixtures/PIXOWN.C" -o "$work/pixuse" 2> "$work/err.txt" ||
+    { cat "$work/err.txt"; fail "PIXUSE.C PIXOWN.C did not build"; }
+  [ "$(KEWO_VIDEO=headless "$work/pixuse")" = "own 12 page 0 0 0" ] || fail "PIXUSE printed '$(KEWO_VIDEO=headless "$work/pixuse")'"
+  "$cc" "$fixtures/PIX13.C" -o "$work/pix13" 2> "$work/err.txt" || { cat "$work/err.txt"; fail "PIX13.C did not build"; }
+  [ "$(KEWO_VIDEO=headless "$work/pix13")" = "own13 200 0" ] || fail "PIX13 printed '$(KEWO_VIDEO=headless "$work/pix13")'"
 
   # Names of the library the program defines itself, library calls without
   # their headers (gcc 14's error for them asked for), and a void main.

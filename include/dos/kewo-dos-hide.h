@@ -415,3 +415,12 @@
 #define hardretn kewo_hidden_hardretn
 #define KEWO_HID_hardretn
 #endif
+/* The graphics library: the pixel calls programs wrote for themselves. */
+#if defined(KEWO_OWN_putpixel) && !defined(putpixel)
+#define putpixel kewo_hidden_putpixel
+#define KEWO_HID_putpixel
+#endif
+#if defined(KEWO_OWN_getpixel) && !defined(getpixel)
+#define getpixel kewo_hidden_getpixel
+#define KEWO_HID_getpixel
+#endif

@@ -411,3 +411,11 @@
 #undef hardretn
 #undef KEWO_HID_hardretn
 #endif
+#ifdef KEWO_HID_putpixel
+#undef putpixel
+#undef KEWO_HID_putpixel
+#endif
+#ifdef KEWO_HID_getpixel
+#undef getpixel
+#undef KEWO_HID_getpixel
+#endif

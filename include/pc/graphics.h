@@ -7,6 +7,8 @@
 
 #include <stdint.h>
 
+#include "pixel_path.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -176,6 +178,41 @@ void cleardevice(void);
 
 /* ---------------------------------------------------------------- pixels and lines */
 void putpixel(int x, int y, int color);
+#if !defined(KEWO_OWN_putpixel) && !defined(KEWO_NO_INLINE_PUTPIXEL) && !defined(putpixel) && defined(__GNUC__)
+/* putpixel inline in the caller: the checked store and its mark in the
+   change record, as the library's own does them, while nothing else is
+   wanted; otherwise (graphics off, the log on, a frame or an interrupt
+   waiting, a putpixel of the program's own) the call. Only an inline
+   definition: a program's own putpixel replaces it, and its address is the
+   function's. Left out when putpixel is a macro already, or for
+   KEWO_NO_INLINE_PUTPIXEL. */
+__extension__ extern __inline__ __attribute__((__gnu_inline__)) void putpixel(int x, int y, int color) {
+    struct kewo_pixel_target *p = &kewo_pixel_path;
+    uint64_t cx, cy, o;
+    kewo_pixel_quick = 1;
+    __atomic_signal_fence(__ATOMIC_SEQ_CST);
+    if (__builtin_expect(__atomic_load_n(&p->stop.any, __ATOMIC_RELAXED) != 0, 0)) {
+        __atomic_signal_fence(__ATOMIC_SEQ_CST);
+        kewo_pixel_quick = 0;
+        kewo_putpixel_symbol(x, y, color);
+        return;
+    }
+    /* In 32 bits: an int less an offset inside the page lands in
+       [0, wide] modulo 2^32 only where it does in whole numbers. */
+    cx = p->clip_x;
+    cy = p->clip_y;
+    if ((uint32_t)x - (uint32_t)cx <= (uint32_t)(cx >> 32) && (uint32_t)y - (uint32_t)cy <= (uint32_t)(cy >> 32)) {
+        o = p->origin;
+        p->at_origin[(intptr_t)y * p->width + x] = (unsigned char)(color & 0x0F);
+        p->tiles[(((uint32_t)y + (uint32_t)(o >> 32)) >> 4) * 64 + (((uint32_t)x + (uint32_t)o) >> 4)] = 1;
+    }
+    p->drew = 1;
+    __atomic_signal_fence(__ATOMIC_SEQ_CST);
+    kewo_pixel_quick = 0;
+    __atomic_signal_fence(__ATOMIC_SEQ_CST);
+    if (__builtin_expect(__atomic_load_n(&p->stop.any, __ATOMIC_RELAXED) != 0, 0)) kewo_pixel_after();
+}
+#endif
 /* Palette index of a pixel of the active page; 0 outside the screen. */
 unsigned getpixel(int x, int y);
 void moveto(int x, int y);

@@ -29,7 +29,33 @@ inline uint64_t now_ns() {
 #include <cstddef>
 #include <cstdint>
 
+#include "pc/pixel_path.h"
+
 namespace pc {
+
+// One byte of putpixel's stop word (pc/pixel_path.h): a flag whose setting
+// also sends the inline path to the library. Lock-free, so a signal
+// handler may set it; constant-initialised, so it is there before any code.
+class StopFlag {
+public:
+    explicit constexpr StopFlag(int byte) : byte_(byte) {}
+    StopFlag(const StopFlag&) = delete;
+    StopFlag& operator=(const StopFlag&) = delete;
+    bool load(std::memory_order = std::memory_order_seq_cst) const {
+        return __atomic_load_n(&kewo_pixel_path.stop.why[byte_], __ATOMIC_SEQ_CST) != 0;
+    }
+    void store(bool v, std::memory_order = std::memory_order_seq_cst) {
+        __atomic_store_n(&kewo_pixel_path.stop.why[byte_], (unsigned char)v, __ATOMIC_SEQ_CST);
+    }
+    operator bool() const { return load(); }
+    StopFlag& operator=(bool v) {
+        store(v);
+        return *this;
+    }
+
+private:
+    int byte_;
+};
 
 // Reads the settings, checks the script and installs the devices, once;
 // every entry point of the PC calls it first.
@@ -48,41 +74,38 @@ public:
     }
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
-    static bool inside() { return depth > 0 || quick; }
+    static bool inside() { return depth > 0 || kewo_pixel_quick; }
     // Initial-exec: every drawing call passes here, and the library is
     // linked into programs, never loaded later.
     static inline thread_local int depth __attribute__((tls_model("initial-exec"))) = 0;
     // Set (from a signal handler and other threads too) when something waits
     // for the way out; lock-free, so the handler may.
-    static inline std::atomic<bool> pending{false};
+    static inline StopFlag pending{KEWO_STOP_PENDING};
     // A script is loaded: it may take steps at the way out (set before any
     // thread but the program's starts).
-    static inline bool watched = false;
+    static inline StopFlag watched{KEWO_STOP_WATCHED};
     static void run_pending();
-    // Set while a call too short for the counted guard runs (a pixel's
-    // store): the timer's signal defers to its end as inside a Call. Two
-    // plain stores, where the count takes a read-modify-write each way.
-    static inline thread_local bool quick __attribute__((tls_model("initial-exec"))) = false;
 };
 
 // The guard of a call that only stores (putpixel): it calls nothing, so it
-// cannot nest. Once out of it the caller asks waited() and, when something
-// waits, runs it under a Call.
+// cannot nest. The timer's signal defers to its end as inside a Call: two
+// plain stores of a thread-local byte, where the count takes a
+// read-modify-write each way. Once out of it the caller asks whether
+// anything waits and, when it does, runs it under a Call. putpixel's inline
+// path in pc/graphics.h sets the same byte.
 class QuickCall {
 public:
     QuickCall() {
-        Call::quick = true;
+        kewo_pixel_quick = 1;
         std::atomic_signal_fence(std::memory_order_seq_cst);
     }
     ~QuickCall() {
         std::atomic_signal_fence(std::memory_order_seq_cst);
-        Call::quick = false;
+        kewo_pixel_quick = 0;
         std::atomic_signal_fence(std::memory_order_seq_cst);
     }
     QuickCall(const QuickCall&) = delete;
     QuickCall& operator=(const QuickCall&) = delete;
-    // Something waits for the way out (read after the destructor ran).
-    static bool waited() { return int(Call::pending.load(std::memory_order_relaxed)) | int(Call::watched); }
 };
 
 // Program code the PC calls (a handler of the program's own on a vector):

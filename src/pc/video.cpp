@@ -118,14 +118,46 @@ int width() { return vid().w; }
 int height() { return vid().h; }
 int pages() { return vid().kind == Kind::graphics ? vid().npages : 0; }
 
+namespace {
+// What putpixel's inline path drew since the last look counts against the
+// target it drew on.
+void count_pixel_draws() {
+    if (!kewo_pixel_path.drew) return;
+    kewo_pixel_path.drew = 0;
+    ++target.pixel_draws;
+    target.touches += target.shown;
+}
+}  // namespace
+
 // Drawing's view of the active page, after any change of mode or page.
 void retarget() {
+    count_pixel_draws();
     Video& v = vid();
     target.page = page(v.active);
     target.w = target.page ? v.w : 0;
     target.h = target.page ? v.h : 0;
     target.shown = target.page && v.active == v.visual;
     target.changes = target.shown ? &v.dirty : &v.elsewhere;
+    aim_pixel_path();
+}
+
+void aim_pixel_path() {
+    kewo_pixel_target& p = kewo_pixel_path;
+    p.page = target.page;
+    p.width = target.w;
+    p.tiles = target.changes->map();
+    // The clip as absolute columns and rows: the graphics library's, which
+    // a mode set through the BIOS leaves larger than the page it makes.
+    const uint32_t left = uint32_t(p.origin), top = uint32_t(p.origin >> 32);
+    const uint64_t x1 = uint64_t(uint32_t(left + uint32_t(p.clip_x))) + (p.clip_x >> 32);
+    const uint64_t y1 = uint64_t(uint32_t(top + uint32_t(p.clip_y))) + (p.clip_y >> 32);
+    const bool fits = target.page && left < uint32_t(target.w) && top < uint32_t(target.h) &&
+                      x1 < uint64_t(target.w) && y1 < uint64_t(target.h);
+    // Never used but through the page: the stop word sends the path to the call first.
+    static uint8_t none;
+    p.at_origin = fits ? target.page + std::size_t(top) * std::size_t(target.w) + std::size_t(left) : &none;
+    // The path marks 16 x 16 tiles, 64 a row.
+    StopFlag(KEWO_STOP_NO_PAGE).store(!fits || target.changes->shift() != 4);
 }
 
 uint8_t* page(int n) {
@@ -151,9 +183,16 @@ void set_visual_page(int n) {
 }
 
 Target target;
-std::atomic<bool> publish_wanted{false};
 
-uint64_t touched() { return target.touches; }
+uint64_t touched() {
+    count_pixel_draws();
+    return target.touches;
+}
+
+uint64_t pixel_draws() {
+    count_pixel_draws();
+    return target.pixel_draws;
+}
 
 void touch(int n, int x0, int y0, int x1, int y1) {
     Video& v = vid();

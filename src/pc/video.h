@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "devices.h"
 #include "pc/machine.h"
 #include "video_changes.h"
 
@@ -58,8 +59,12 @@ struct Target {
     Changes* changes = nullptr;
     bool shown = false;          // the active page is the one shown
     uint64_t touches = 0;        // see touched()
+    uint64_t pixel_draws = 0;    // see pixel_draws()
 };
 extern Target target;            // program thread
+// putpixel's inline path at the target's page, at the viewport origin it
+// holds (after either changed).
+void aim_pixel_path();
 // A drawing call marked its pixels in target.changes itself.
 inline void drawn() { target.touches += target.shown; }
 
@@ -70,6 +75,10 @@ inline void touch_active(int x0, int y0, int x1, int y1) { touch(active_page(), 
 // Program thread: how many times the page shown was drawn on, so a host that
 // publishes nothing (headless) can tell a program that draws from one that waits.
 uint64_t touched();
+// How many times putpixel's inline path was seen to have drawn (its `drew`,
+// taken at each look and before the target changes): a count that moves
+// whenever a pixel may have changed, beside the library's own.
+uint64_t pixel_draws();
 
 // The text screen: character and attribute bytes, 80x25 from offset 0.
 // Direct writes through MK_FP(0xB800, ...) land here too; publishing
@@ -108,7 +117,7 @@ bool window_wanted();
 
 // Publishes when a host asked for a frame since the last publish: one
 // relaxed load otherwise, so drawing calls may use it after every operation.
-extern std::atomic<bool> publish_wanted;
+inline StopFlag publish_wanted{KEWO_STOP_PUBLISH};
 inline void maybe_publish() {
     if (publish_wanted.load(std::memory_order_relaxed)) publish();
 }

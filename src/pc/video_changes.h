@@ -57,6 +57,10 @@ public:
 
     int width() const { return w_; }
     int height() const { return h_; }
+    // The map itself, `cap` tiles a row, and the tiles' size as a shift:
+    // for a writer that marks inline (putpixel's inline path).
+    uint8_t* map() { return tiles_.data(); }
+    int shift() const { return shift_; }
 
 private:
     bool any_in(const uint8_t* row) const;

@@ -42,12 +42,7 @@ struct State {
     int fill_style = SOLID_FILL;
     uint8_t fill_colour = WHITE;
     uint8_t user_fill[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    viewporttype vp{};      // set through set_viewport
-    // putpixel's view of it, absolute: x + left lands in [x0, x0 + wide]
-    // (unsigned, so one comparison a side), and so for y.
-    struct {
-        unsigned left = 0, top = 0, x0 = 0, y0 = 0, wide = 0, high = 0;
-    } pix;
+    viewporttype vp{};      // set through set_viewport; putpixel's view of it is in kewo_pixel_path
     int cpx = 0, cpy = 0;  // viewport-relative
     int xasp = 10000, yasp = 10000;
     arccoordstype arc{};
@@ -71,9 +66,17 @@ inline State& st() { return state; }
 inline void set_viewport(State& s, const viewporttype& v) {
     s.vp = v;
     bool c = v.clip != 0;
-    s.pix = {unsigned(v.left), unsigned(v.top), c ? unsigned(v.left) : 0u, c ? unsigned(v.top) : 0u,
-             unsigned(c ? v.right - v.left : s.w - 1), unsigned(c ? v.bottom - v.top : s.h - 1)};
+    uint32_t x0 = c ? uint32_t(v.left) : 0u, y0 = c ? uint32_t(v.top) : 0u;
+    uint32_t wide = uint32_t(c ? v.right - v.left : s.w - 1), high = uint32_t(c ? v.bottom - v.top : s.h - 1);
+    kewo_pixel_target& p = kewo_pixel_path;
+    p.clip_x = uint64_t(wide) << 32 | uint32_t(x0 - uint32_t(v.left));
+    p.clip_y = uint64_t(high) << 32 | uint32_t(y0 - uint32_t(v.top));
+    p.origin = uint64_t(uint32_t(v.top)) << 32 | uint32_t(v.left);
+    video::aim_pixel_path();
 }
+// putpixel's inline path after the state it depends on changed: graphics on
+// or off, the log.
+void sync_pixel_path();
 
 // The page drawn on; null when graphics mode is not shown.
 inline uint8_t* fb() { return st().on ? video::target.page : nullptr; }

@@ -2,12 +2,17 @@
 // widths, the write mode, rectangles and polylines. A line is walked only
 // over the columns (or rows) of its longer axis that the clip rectangle
 // holds, so its length costs nothing beyond the screen.
+// The inline path of pc/graphics.h stays out of the file that defines the call.
+#define KEWO_NO_INLINE_PUTPIXEL 1
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
 #include "bgi.h"
 #include "devices.h"
+
+extern "C" void kewo_putpixel_call(int x, int y, int color);
 
 namespace pc::bgi {
 namespace {
@@ -150,6 +155,12 @@ void draw_segment(i64 x1, i64 y1, i64 x2, i64 y2) {
     video::maybe_publish();
 }
 
+// The stop word's bytes that ask for after_pixel (byte i is bits 8i to 8i + 7).
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+constexpr uint64_t stop_byte(int i) { return uint64_t(0xFF) << (8 * i); }
+constexpr uint64_t after_mask =
+    stop_byte(KEWO_STOP_LOG) | stop_byte(KEWO_STOP_PUBLISH) | stop_byte(KEWO_STOP_PENDING) | stop_byte(KEWO_STOP_WATCHED);
+
 }  // namespace
 
 void span(const Clip& c, i64 y, i64 x0, i64 x1, uint8_t colour) {
@@ -190,32 +201,47 @@ using namespace pc::bgi;
 
 extern "C" {
 
+// The state of every party in one place, before any code runs.
+struct kewo_pixel_target kewo_pixel_path = {{.why = {1, 1, 0, 0, 0, 0, 0, 0}}, 0, 0, 0, nullptr, 0, nullptr, nullptr, 0};
+__thread unsigned char kewo_pixel_quick = 0;
+
 // A checked store: the clip, the pixel, its mark in the change record. It
 // calls nothing on its way, so a quick guard holds interrupts off instead of
 // the counted one; what is left (the log, a publish asked for, interrupts
 // that came meanwhile) is asked for by one branch and done out of line.
-KEWO_WEAK void putpixel(int x, int y, int color) {
-    State& s = st();
+// putpixel's inline path (pc/graphics.h) does the same while nothing is
+// asked for, and calls this otherwise.
+void kewo_putpixel_call(int x, int y, int color) {
+    const State& s = st();
     {
         QuickCall in;
         const video::Target& t = video::target;
         if (s.on && t.page) {
+            const kewo_pixel_target& p = kewo_pixel_path;
             // In 32 bits: an int plus an offset inside the page lands in
             // [x0, x0 + wide] modulo 2^32 only where it does in whole numbers.
-            unsigned px = unsigned(x) + s.pix.left, py = unsigned(y) + s.pix.top;
-            if (px - s.pix.x0 <= s.pix.wide && py - s.pix.y0 <= s.pix.high) {
+            unsigned px = unsigned(x) + uint32_t(p.origin), py = unsigned(y) + uint32_t(p.origin >> 32);
+            // The page may be smaller than the library's clip (a mode set through the BIOS).
+            if (unsigned(x) - uint32_t(p.clip_x) <= uint32_t(p.clip_x >> 32) &&
+                unsigned(y) - uint32_t(p.clip_y) <= uint32_t(p.clip_y >> 32) && px < unsigned(t.w) && py < unsigned(t.h)) {
                 // Everything read before the stores, which the compiler cannot tell apart from it.
                 uint8_t* at = t.page + std::size_t(py) * std::size_t(t.w) + px;
                 t.changes->mark(int(px), int(py));
                 *at = uint8_t(color & 0x0F);
             }
-            ++s.generation;
-            video::drawn();
+            kewo_pixel_path.drew = 1;
         }
     }
-    // Loaded together, tested once: the usual answer is no to all four.
-    if (int(s.logging) | int(QuickCall::waited()) | int(video::publish_wanted.load(std::memory_order_relaxed))) [[unlikely]]
+    if (__atomic_load_n(&kewo_pixel_path.stop.any, __ATOMIC_RELAXED) & after_mask) [[unlikely]]
         after_pixel(x, y, color);
+}
+// The name programs call, weak so that a program's own takes it.
+void putpixel(int x, int y, int color) __attribute__((weak, alias("kewo_putpixel_call")));
+
+// The inline path's store saw a frame or an interrupt asked for meanwhile.
+void kewo_pixel_after(void) {
+    Call in;
+    video::maybe_publish();
 }
 
 KEWO_WEAK unsigned getpixel(int x, int y) {
@@ -314,3 +340,16 @@ KEWO_WEAK void setwritemode(int mode) {
 }
 
 }  // extern "C"
+
+namespace pc::bgi {
+
+void sync_pixel_path() {
+    const State& s = st();
+    // A program's own putpixel takes the name from the library's, which is
+    // then reached only under its other name: the inline path calls it.
+    bool own = reinterpret_cast<void*>(&putpixel) != reinterpret_cast<void*>(&kewo_putpixel_call);
+    StopFlag(KEWO_STOP_OFF).store(!s.on || own);
+    StopFlag(KEWO_STOP_LOG).store(s.logging);
+}
+
+}  // namespace pc::bgi

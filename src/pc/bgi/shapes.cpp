@@ -66,9 +66,15 @@ struct Ellipse {
     i64 w(i64 k) const {
         if (k > ry) return -1;
         if (ry == 0) return rx;
-        __int128 right = __int128(4) * rx * rx * (__int128(ry) * ry - __int128(k) * k);
+        // 64 bits hold both sides for radii of the screen's size; 128 beyond.
+        if (rx < (1 << 14) && ry < (1 << 14)) return w_in<i64>(k);
+        return w_in<__int128>(k);
+    }
+    template <class T>
+    i64 w_in(i64 k) const {
+        T right = T(4) * rx * rx * (T(ry) * ry - T(k) * k);
         auto fits = [&](i64 b) {
-            __int128 t = __int128(2) * b - 1;
+            T t = T(2) * b - 1;
             return b == 0 || t * t * ry * ry <= right;
         };
         double t = double(k) / double(ry);
@@ -277,9 +283,12 @@ void end_point(const Ellipse& e, int deg, i64& ox, i64& oy) {
     double want_x = double(e.rx) * std::cos(t), want_up = double(e.ry) * std::sin(t);
     i64 k0 = i64(std::llround(std::fabs(want_up)));
     double best = -1;
-    for (i64 k = std::max<i64>(0, k0 - 2); k <= std::min(e.ry, k0 + 2); ++k) {
-        i64 a, b;
-        e.row(k, a, b);
+    // The half-widths of the rows tried and of the row beyond each, once each.
+    const i64 first = std::max<i64>(0, k0 - 2);
+    i64 widths[6];
+    for (i64 k = first; k <= std::min(e.ry, k0 + 2) + 1; ++k) widths[k - first] = e.w(k);
+    for (i64 k = first; k <= std::min(e.ry, k0 + 2); ++k) {
+        i64 b = widths[k - first], a = std::min(b, widths[k - first + 1] + 1);
         i64 wx = i64(std::llround(want_x)), x;
         if (a == 0) x = std::clamp(wx, -b, b);
         else x = (want_x >= 0 ? 1 : -1) * std::clamp(wx < 0 ? -wx : wx, a, b);

@@ -141,6 +141,7 @@ void start_mode(int driver, int mode) {
     s.seeds.clear();
     s.seeds.shrink_to_fit();
     ++s.generation;
+    sync_pixel_path();
     if (was_on) host().close();
     host_open(s);
 }
@@ -149,7 +150,8 @@ void start_mode(int driver, int mode) {
 
 Screen screen() {
     bgi::State& g = bgi::st();
-    return Screen{g.on, g.w, g.h, g.on ? video::page(video::visual_page()) : nullptr, g.generation};
+    return Screen{g.on, g.w, g.h, g.on ? video::page(video::visual_page()) : nullptr,
+                  g.generation + video::pixel_draws()};
 }
 
 void compose(std::vector<uint8_t>& out, bool with_cursor) {
@@ -194,10 +196,12 @@ void shown_screen(std::vector<uint8_t>& out, int& width, int& height, bool with_
 void oplog_start() {
     bgi::st().log.clear();
     bgi::st().logging = true;
+    bgi::sync_pixel_path();
 }
 
 std::vector<GraphOp> oplog_stop() {
     bgi::st().logging = false;
+    bgi::sync_pixel_path();
     return std::exchange(bgi::st().log, {});
 }
 
@@ -214,6 +218,7 @@ void graphics_reset() {
     g = bgi::State{};
     g.logging = logging;
     g.log = std::move(log);
+    bgi::sync_pixel_path();
 }
 }  // namespace dev
 
@@ -334,6 +339,7 @@ KEWO_WEAK void closegraph(void) {
     // As before initgraph: what is drawn now reports that no mode is set.
     g.result = grNoInitGraph;
     if (!was_on) return;
+    sync_pixel_path();
     ++g.generation;
     g.stamp.clear();
     g.stamp.shrink_to_fit();
@@ -366,6 +372,7 @@ KEWO_WEAK void restorecrtmode(void) {
     if (!g.on) return;
     g.on = false;
     ++g.generation;
+    sync_pixel_path();
     video::set_mode(video::Kind::text);
     video::publish();
 }
