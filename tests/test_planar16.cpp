@@ -183,4 +183,44 @@ TEST_F(Latched, ReadModeOneComparesThePlanesWithTheColour) {
     EXPECT_EQ(p[0], 0xB2);
 }
 
+// The page shown is the CRTC's start address and the library's visual page
+// alike: 640x350 with two pages at 0 and 8000h, 640x200 with four a
+// 4000h apart.
+TEST_F(Planar16, StartAddressFlipsThePagesTheLibraryDrew) {
+    struct Case {
+        int mode;
+        int pages;
+        unsigned page_bytes;
+        int width, height;
+    } cases[] = {{VGAMED, 2, 0x8000, 640, 350}, {VGALO, 4, 0x4000, 640, 200}};
+    for (const Case& c : cases) {
+        int d = VGA, m = c.mode;
+        initgraph(&d, &m, "");
+        ASSERT_EQ(graphresult(), grOk);
+        for (int p = 0; p < c.pages; ++p) {
+            setactivepage(p);
+            setfillstyle(SOLID_FILL, p + 1);
+            bar(0, 0, c.width - 1, c.height - 1);
+        }
+        setactivepage(0);
+        EXPECT_EQ(shown(5, 5), 1) << c.mode;
+        for (int p = c.pages - 1; p >= 0; --p) {
+            const unsigned start = p * c.page_bytes;
+            outport(0x3D4, (start & 0xFF00) | 0x0C);
+            outport(0x3D4, (start & 0xFF) << 8 | 0x0D);
+            EXPECT_EQ(shown(c.width - 1, c.height - 1), p + 1) << c.mode << " page " << p;
+            EXPECT_EQ(pc::video::visual_page(), p);
+        }
+        // The library's flip programs the start address.
+        setvisualpage(1);
+        outportb(0x3D4, 0x0C);
+        EXPECT_EQ(inportb(0x3D5), c.page_bytes >> 8) << c.mode;
+        EXPECT_EQ(shown(0, 0), 2);
+        // A start address between pages changes nothing shown.
+        outport(0x3D4, 0x100C);
+        EXPECT_EQ(shown(0, 0), 2);
+        closegraph();
+    }
+}
+
 }  // namespace

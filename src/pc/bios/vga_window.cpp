@@ -49,6 +49,8 @@ struct Window {
     bool stepped = false;             // Shows::scratch with each access caught
     Shows shows = Shows::own;
     int which = 0;                    // Shows::plane: the plane
+    int synced_visual = 0;            // 16 colours: the library's visual page and the
+    uint16_t synced_start = 0;        //   start address shown, when last made one
     std::vector<uint8_t> before;      // Shows::scratch: what it held
     std::vector<uint8_t> frame;       // paint's render
 };
@@ -235,6 +237,8 @@ void show(Window& w, Shows s, int which) {
 void vga_window_mode_of(Window& w, int mode) {
     w.mode13 = mode == 0x13;
     w.used = false;
+    w.synced_visual = 0;
+    w.synced_start = 0;
     switch (mode) {
     case 0x0D: w.page16 = 0x2000; break;
     case 0x0E: w.page16 = 0x4000; break;
@@ -266,10 +270,51 @@ void follow_video(Window& w) {
     vga_window_mode_of(w, mode);
 }
 
+// The 16-colour page shown is the library's visual page and the CRTC's
+// start address alike, as the BIOS lays the pages out: whichever moved
+// since they were last made one moves the other. A start address between
+// pages shows nothing else.
+void sync_pages(Window& w) {
+    if (!w.page16) return;
+    vga::Vga& c = vga::card();
+    const int visual = video::visual_page();
+    if (visual != w.synced_visual) {
+        const uint32_t start = uint32_t(visual) * w.page16;
+        c.crtc[0x0C] = uint8_t(start >> 8);
+        c.crtc[0x0D] = uint8_t(start);
+        c.retrace();
+    } else if (c.shown_start() != w.synced_start) {
+        const uint32_t start = c.shown_start();
+        if (start % w.page16 == 0) video::set_visual_page(int(start / w.page16));
+    }
+    w.synced_visual = video::visual_page();
+    w.synced_start = c.shown_start();
+}
+
+// The text screen as the CRTC shows it, while the card's shape is the
+// video module's (mode 03h's registers, 80 columns): the start address,
+// offset, preset row scan and pel panning.
+bool text_origin(video::TextOrigin& o) {
+    const vga::Vga& c = vga::card();
+    if (video::kind() != video::Kind::text || c.shape().layout != vga::Layout::text) return false;
+    const vga::Vga::TextView t = c.text_view();
+    if (t.columns != video::text_columns() || t.cell_height != video::text_cell_height()) return false;
+    o.first_byte = t.first_byte;
+    o.row_bytes = t.row_bytes;
+    o.first_line = std::min(t.first_line, t.cell_height - 1);
+    o.pan = std::min(t.pan, 7);   // the cells are drawn 8 dots wide
+    return true;
+}
+
 // Before a publish: what the program stored since the last port write.
 void before_publish() {
     Window& w = win();
     follow_video(w);
+    if (video::kind() == video::Kind::text) vga::card().retrace();
+    if (w.page16) {
+        vga::card().retrace();   // at the display's rate, if the program never looked at 3DAh
+        sync_pages(w);
+    }
     if (w.shows != Shows::scratch) return;
     flush(w);
     if (w.page16 && w.used && !w.stepped) refresh(w);   // the library may have drawn since
@@ -301,6 +346,14 @@ void paint(uint8_t* page, int w, int h) {
 
 // Before a port write to the card: stores made under the registers as they are.
 void vga_window_flush() { flush(win()); }
+
+// Before a port read of the card, and at each retrace: the start address
+// and the library's visual page one.
+void vga_window_sync() {
+    Window& w = win();
+    follow_video(w);
+    sync_pages(w);
+}
 
 // After a port write to the card: the window and the picture as the
 // registers now say.
@@ -359,6 +412,7 @@ void vga_window_install() {
     w.mode13 = false;
     w.page16 = 0;
     video::set_publish_hook(before_publish);
+    video::set_text_origin_hook(text_origin);
 }
 
 }  // namespace pc::bios
