@@ -13,6 +13,8 @@
 #include "pc/machine.h"
 #include "pc/video.h"
 #include "shown_frame.h"
+// The pseudo-registers a DOS program's far calls pass.
+#include <dos/kewo-dos-prelude.h>
 
 namespace {
 
@@ -213,6 +215,31 @@ TEST_F(Vesa, MouseRangeIsTheModesSize) {
     r = mouse(3);
     EXPECT_EQ(r.x.cx, 638);   // steps of two
     EXPECT_EQ(r.x.dx, 239);
+}
+
+// The mode block's window function, called as old code did: the DWORD at
+// 0Ch cast to a far function pointer, or made into one by MK_FP, with BH
+// the function and DX the bank in the pseudo-registers.
+TEST_F(Vesa, WindowFunctionPointerSwitchesTheBank) {
+    ASSERT_EQ(vesa(0x4F02, 0x101).x.ax, 0x004F);
+    ASSERT_EQ(vesa(0x4F01, 0, 0x101).x.ax, 0x004F);
+    const uint32_t fn = uint32_t(word(buffer() + 0x0C)) | uint32_t(word(buffer() + 0x0E)) << 16;
+    ASSERT_NE(fn, 0u);
+    using Far = void (*)();
+    const Far forms[] = {reinterpret_cast<Far>(uintptr_t(fn)),
+                         reinterpret_cast<Far>(MK_FP(uint16_t(fn >> 16), uint16_t(fn)))};
+    uint16_t bank = 2;
+    for (Far call : forms) {
+        kewo_pseudo.x.bx = 0x0000;
+        kewo_pseudo.x.dx = bank;
+        call();
+        EXPECT_EQ(vesa(0x4F05, 0x0100).x.dx, bank);
+        static_cast<uint8_t*>(MK_FP(0xA000, 0))[0x1234] = uint8_t(bank);
+        ++bank;
+    }
+    frame();
+    EXPECT_EQ(shown((2 * 0x10000 + 0x1234) % 640, (2 * 0x10000 + 0x1234) / 640), 2);
+    EXPECT_EQ(shown((3 * 0x10000 + 0x1234) % 640, (3 * 0x10000 + 0x1234) / 640), 3);
 }
 
 }  // namespace

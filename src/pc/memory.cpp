@@ -101,6 +101,10 @@ struct Stepping {
 };
 Stepping stepping;
 
+// The far routine's two addresses and what it runs.
+volatile uintptr_t far_flat = 0, far_linear = 0;
+void (*volatile far_fn)() = nullptr;
+
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "kewo: cannot make the PC's memory (%s): %s\n", what, std::strerror(errno));
     std::exit(1);
@@ -340,6 +344,16 @@ void on_trap(int sig, siginfo_t* si, void* uc) {
 void on_segv(int sig, siginfo_t* si, void* uc) {
     auto a = reinterpret_cast<uintptr_t>(si->si_addr);
     if (stepping.card && si->si_code == SEGV_ACCERR && window_fault(a, static_cast<ucontext_t*>(uc))) return;
+    // A call of the far routine: it runs, then the call's return.
+    if (far_fn && (a == far_flat || a == far_linear)) {
+        greg_t* g = static_cast<ucontext_t*>(uc)->uc_mcontext.gregs;
+        if (uintptr_t(g[REG_RIP]) == a) {
+            far_fn();
+            g[REG_RIP] = greg_t(*reinterpret_cast<const uint64_t*>(g[REG_RSP]));
+            g[REG_RSP] += 8;
+            return;
+        }
+    }
     // A look at the data area through its flat form before the PC's clock
     // runs: open the page and start the clock, so the tick count counts. A
     // fault of the program's own load, on its own thread, not an interrupt.
@@ -494,6 +508,15 @@ bool step_a000(const WindowCard* card) {
 }
 
 bool a000_stepped() { return stepping.card != nullptr; }
+
+bool lend_far_routine(uint16_t seg, uint16_t off, void (*fn)()) {
+    if (!lend_segv()) return false;
+    far_fn = nullptr;
+    far_flat = uintptr_t(seg) << 16 | off;
+    far_linear = reinterpret_cast<uintptr_t>(at(uint32_t(seg) * 16 + off));
+    far_fn = fn;
+    return true;
+}
 
 bool window_at(uint16_t seg) {
     for (const Window& w : mem().windows)

@@ -68,6 +68,12 @@ struct WindowCard {
 bool step_a000(const WindowCard* card);
 bool a000_stepped();
 
+// A far routine a program calls through a far code pointer of its own
+// (the 32-bit seg:off cast to a function pointer, or MK_FP of it): the
+// call's jump to either form faults, `fn` runs, and the call returns. False
+// if faults cannot be caught here.
+bool lend_far_routine(uint16_t seg, uint16_t off, void (*fn)());
+
 // Power-on: all of it zero again, its pages given back.
 void reset();
 // The flat 0x0040xxxx window's first page (the data area) stays closed
