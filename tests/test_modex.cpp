@@ -200,4 +200,23 @@ TEST_F(ModeX, LatchCopiesBetweenPagesAndStringInstructions) {
     for (int x = 0; x < 8; ++x) EXPECT_EQ(at(x, 20), x < 4 ? 0x0B : 0x0A) << x;
 }
 
+// Instructions the window does not decode run alone, twice: a 16-byte
+// vector store of what plane 0 already holds still reaches the other
+// planes, and a read-modify-write ORs into what it read.
+TEST_F(ModeX, OtherInstructionsAreSteppedEveryByteSeen) {
+    unchain(false);
+    outport(0x3C4, 0x0102);
+    std::memset(a000(), 5, 80);
+    outport(0x3C4, 0x0E02);
+    std::memset(a000(), 9, 80);
+    outport(0x3C4, 0x0F02);
+    const unsigned char fives[16] = {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5};
+    asm volatile("movdqu (%1), %%xmm0\n\tmovdqu %%xmm0, (%0)" : : "r"(a000()), "r"(fives) : "xmm0", "memory");
+    asm volatile("orb $2, (%0)" : : "r"(a000() + 20) : "memory");
+    frame();
+    for (int x = 0; x < 64; ++x) EXPECT_EQ(at(x, 0), 5) << x;
+    for (int x = 64; x < 80; ++x) EXPECT_EQ(at(x, 0), x % 4 ? 9 : 5) << x;
+    for (int x = 80; x < 84; ++x) EXPECT_EQ(at(x, 0), 7) << x;   // 5 | 2 from plane 0, to all four
+}
+
 }  // namespace

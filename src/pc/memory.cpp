@@ -223,6 +223,90 @@ bool string_instruction(ucontext_t* u) {
     return done_any;
 }
 
+// The gregs slot of x86 register number n (0 RAX ... 15 R15).
+int greg_of(int n) {
+    static const int slot[16] = {REG_RAX, REG_RCX, REG_RDX, REG_RBX, REG_RSP, REG_RBP, REG_RSI, REG_RDI,
+                                 REG_R8,  REG_R9,  REG_R10, REG_R11, REG_R12, REG_R13, REG_R14, REG_R15};
+    return slot[n & 15];
+}
+
+// The plain loads and stores compiled code makes of `c = *p` and `*p = c`
+// (mov, movzx, movsx of a byte, word, dword or qword, a store of an
+// immediate) done here from the decoded instruction: one fault an access,
+// no step. False for any other instruction (nothing done).
+bool plain_access(uintptr_t a, ucontext_t* u) {
+    greg_t* g = u->uc_mcontext.gregs;
+    const auto* ip = reinterpret_cast<const uint8_t*>(g[REG_RIP]);
+    int len = 0;
+    bool op16 = false;
+    uint8_t rex = 0;
+    for (; len < 4 && ip[len] == 0x66; ++len) op16 = true;
+    if ((ip[len] & 0xF0) == 0x40) rex = ip[len++];
+    const bool w = rex & 0x08;
+    enum { store_reg, store_imm, load, load_zx, load_sx } kind;
+    int size = 0;
+    uint8_t op = ip[len++];
+    switch (op) {
+    case 0x88: kind = store_reg; size = 1; break;
+    case 0x89: kind = store_reg; size = w ? 8 : op16 ? 2 : 4; break;
+    case 0xC6: kind = store_imm; size = 1; break;
+    case 0xC7: kind = store_imm; size = w ? 8 : op16 ? 2 : 4; break;
+    case 0x8A: kind = load; size = 1; break;
+    case 0x8B: kind = load; size = w ? 8 : op16 ? 2 : 4; break;
+    case 0x0F:
+        op = ip[len++];
+        if (op == 0xB6 || op == 0xB7) kind = load_zx;
+        else if (op == 0xBE || op == 0xBF) kind = load_sx;
+        else return false;
+        size = (op & 1) ? 2 : 1;
+        break;
+    default: return false;
+    }
+    const uint8_t modrm = ip[len++];
+    const int mod = modrm >> 6, rm = modrm & 7;
+    const int reg = ((modrm >> 3) & 7) | ((rex & 0x04) ? 8 : 0);
+    if (mod == 3) return false;
+    if ((op == 0xC6 || op == 0xC7) && ((modrm >> 3) & 7) != 0) return false;
+    if (rm == 4) {
+        const uint8_t sib = ip[len++];
+        if (mod == 0 && (sib & 7) == 5) len += 4;
+    } else if (mod == 0 && rm == 5) {
+        len += 4;
+    }
+    len += mod == 1 ? 1 : mod == 2 ? 4 : 0;
+    const long off = window_offset(a, size);
+    if (off < 0) return false;
+    // The register operand: AH-BH for 4-7 as bytes without a REX prefix.
+    const bool high_byte = (kind == store_reg || kind == load) && size == 1 && !rex && reg >= 4 && reg < 8;
+    greg_t& r = g[greg_of(high_byte ? reg - 4 : reg)];
+    const int shift = high_byte ? 8 : 0;
+    if (kind == store_reg || kind == store_imm) {
+        uint64_t v = 0;
+        if (kind == store_reg) {
+            v = uint64_t(r) >> shift;
+        } else {
+            const int imm = size == 1 ? 1 : size == 2 ? 2 : 4;
+            for (int k = 0; k < imm; ++k) v |= uint64_t(ip[len + k]) << (8 * k);
+            if (size == 8 && (v & 0x80000000u)) v |= 0xFFFFFFFF00000000ull;
+            len += imm;
+        }
+        for (int k = 0; k < size; ++k) stepping.card->store(uint32_t(off + k), uint8_t(v >> (8 * k)), false);
+    } else {
+        uint64_t v = 0;
+        for (int k = 0; k < size; ++k) v |= uint64_t(stepping.card->read(uint32_t(off + k))) << (8 * k);
+        const int to = kind == load ? size : w ? 8 : op16 ? 2 : 4;
+        if (kind == load_sx && (v >> (8 * size - 1)) & 1) v |= ~0ull << (8 * size);
+        const auto old = uint64_t(r);
+        uint64_t now;
+        if (to == 8 || to == 4) now = to == 4 ? (v & 0xFFFFFFFFu) : v;   // a 32-bit result clears the top
+        else if (to == 2) now = (old & ~0xFFFFull) | (v & 0xFFFF);
+        else now = (old & ~(0xFFull << shift)) | ((v & 0xFF) << shift);
+        r = greg_t(now);
+    }
+    g[REG_RIP] += len;
+    return true;
+}
+
 // A fault in the closed window: the page opened over what reads give (or
 // its inversion, the first run), the instruction to run alone.
 bool window_fault(uintptr_t a, ucontext_t* u) {
@@ -239,7 +323,7 @@ bool window_fault(uintptr_t a, ucontext_t* u) {
     Stepping& s = stepping;
     greg_t* g = u->uc_mcontext.gregs;
     const bool write_access = (g[REG_ERR] & 2) != 0;
-    if (!s.busy && string_instruction(u)) return true;
+    if (!s.busy && (plain_access(a, u) || string_instruction(u))) return true;
     if (!s.busy) {
         s.busy = true;
         s.run = 1;
