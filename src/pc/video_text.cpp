@@ -89,7 +89,7 @@ void draw_text_moved(Video& v, const TextOrigin& o) {
             out[x] = sx < 640 ? cells[from + sx] : right[from + sx - 640];
         }
     }
-    v.shown_text.assign(v.shown_text.size(), 0xFF);   // drawn another way: all again when unmoved
+    std::fill(v.stale.begin(), v.stale.end(), true);   // drawn another way: all again when unmoved
     v.dirty.mark(0, 0, 639, v.text_height - 1);
 }
 
