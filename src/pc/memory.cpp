@@ -323,6 +323,7 @@ bool window_fault(uintptr_t a, ucontext_t* u) {
     Stepping& s = stepping;
     greg_t* g = u->uc_mcontext.gregs;
     const bool write_access = (g[REG_ERR] & 2) != 0;
+    if (g[REG_ERR] & 0x10) return false;   // code run from the window: no access to give
     if (!s.busy && (plain_access(a, u) || string_instruction(u))) return true;
     if (!s.busy) {
         s.busy = true;
