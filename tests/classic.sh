@@ -190,6 +190,29 @@ expect 10 10 1
 key Esc
 EOF
   ;;
+flip16)
+  # Mode 10h's two pages, filled through set/reset and the bit mask by the
+  # read-and-write-back idiom, shown in turn by the start address.
+  cat > "$script" <<'EOF'
+expect 0 0 1
+expect 100 100 14
+expect 299 199 14
+expect 300 199 1
+expect 639 349 1
+snap flip0.png
+key Space
+expect 0 0 4
+expect 341 150 10
+expect 340 150 4
+expect 538 249 10
+expect 539 249 4
+expect 150 150 4
+snap flip1.png
+key Space
+expect 150 150 14
+key Esc
+EOF
+  ;;
 *) fail "no such program" ;;
 esac
 
@@ -207,6 +230,9 @@ if [ "$name" = modex ]; then
     [ "$(od -An -tu1 -j16 -N8 "$work/modex$n.png" | tr -s ' ')" = " 0 0 1 64 0 0 0 240" ] || fail "modex$n.png is not 320x240"
   done
   ! cmp -s "$work/modex0.png" "$work/modex1.png" || fail "pages 0 and 1 look the same"
+fi
+if [ "$name" = flip16 ]; then
+  ! cmp -s "$work/flip0.png" "$work/flip1.png" || fail "pages 0 and 1 look the same"
 fi
 if [ "$name" = vesa ]; then
   # The snapshot is the mode's size: 640 x 480 (the IHDR's width and height).

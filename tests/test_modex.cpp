@@ -164,4 +164,59 @@ TEST_F(ModeX, StoresToSeveralPlanesAndThroughTheGraphicsController) {
     EXPECT_EQ(at(2, 50), 9);
 }
 
+// Write mode 1 copies the four latches a read loaded: page 1 onto page 0,
+// a byte loop and a string move, then a string store to all planes.
+TEST_F(ModeX, LatchCopiesBetweenPagesAndStringInstructions) {
+    unchain(false);
+    draw_pages(2, 16000);
+    outport(0x3C4, 0x0F02);
+    outport(0x3CE, 0x0105);
+    volatile uint8_t* p = a000();
+    for (unsigned i = 80; i < 16000; ++i) p[i] = p[16000 + i];
+    // Row 0 by one rep movsb, which reads and stores a byte at a time.
+    void* dst = a000();
+    const void* src = a000() + 16000;
+    size_t n = 80;
+    asm volatile("rep movsb" : "+D"(dst), "+S"(src), "+c"(n) : : "memory");
+    outport(0x3CE, 0x0005);
+    frame();
+    for (int x : {0, 1, 2, 3, 317}) {
+        EXPECT_EQ(at(x, 0), 15) << x;
+        EXPECT_EQ(at(x, 100), 10 + x % 4 + 1) << x;
+    }
+    // rep stosb of 7 into two planes of row 10, a word store of 0A0Bh into
+    // all four at row 20: bytes 0 and 1 (pixels 0-3 and 4-7).
+    outport(0x3C4, 0x0302);
+    dst = a000() + 80 * 10;
+    n = 80;
+    asm volatile("rep stosb" : "+D"(dst), "+c"(n) : "a"(7) : "memory");
+    outport(0x3C4, 0x0F02);
+    *reinterpret_cast<volatile uint16_t*>(a000() + 80 * 20) = 0x0A0B;
+    frame();
+    EXPECT_EQ(at(0, 10), 7);
+    EXPECT_EQ(at(1, 10), 7);
+    EXPECT_EQ(at(2, 10), 13);
+    EXPECT_EQ(at(319, 10), 14);
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(at(x, 20), x < 4 ? 0x0B : 0x0A) << x;
+}
+
+// Instructions the window does not decode run alone, twice: a 16-byte
+// vector store of what plane 0 already holds still reaches the other
+// planes, and a read-modify-write ORs into what it read.
+TEST_F(ModeX, OtherInstructionsAreSteppedEveryByteSeen) {
+    unchain(false);
+    outport(0x3C4, 0x0102);
+    std::memset(a000(), 5, 80);
+    outport(0x3C4, 0x0E02);
+    std::memset(a000(), 9, 80);
+    outport(0x3C4, 0x0F02);
+    const unsigned char fives[16] = {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5};
+    asm volatile("movdqu (%1), %%xmm0\n\tmovdqu %%xmm0, (%0)" : : "r"(a000()), "r"(fives) : "xmm0", "memory");
+    asm volatile("orb $2, (%0)" : : "r"(a000() + 20) : "memory");
+    frame();
+    for (int x = 0; x < 64; ++x) EXPECT_EQ(at(x, 0), 5) << x;
+    for (int x = 64; x < 80; ++x) EXPECT_EQ(at(x, 0), x % 4 ? 9 : 5) << x;
+    for (int x = 80; x < 84; ++x) EXPECT_EQ(at(x, 0), 7) << x;   // 5 | 2 from plane 0, to all four
+}
+
 }  // namespace

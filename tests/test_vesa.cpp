@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "pc/conio.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/video.h"
 #include "shown_frame.h"
+// The pseudo-registers a DOS program's far calls pass.
+#include <dos/kewo-dos-prelude.h>
 
 namespace {
 
@@ -164,6 +167,79 @@ TEST_F(Vesa, VgaModeAfterABankedOne) {
     frame();
     EXPECT_EQ(shown(0, 0x20000 / 800 + 1), 7);
     EXPECT_EQ(shown(321 % 800, 321 / 800), 0);
+}
+
+// The mouse driver's default range is the mode's size once 4F02h set it,
+// and a range a program sets (7 and 8) still holds there; unchained
+// 320x240 counts its pixels twice across, as mode 13h does.
+TEST_F(Vesa, MouseRangeIsTheModesSize) {
+    auto mouse = [](uint16_t ax, uint16_t cx = 0, uint16_t dx = 0) {
+        REGS r{};
+        r.x.ax = ax;
+        r.x.cx = cx;
+        r.x.dx = dx;
+        int86(0x33, &r, &r);
+        return r;
+    };
+    struct Case {
+        uint16_t mode;
+        int width, height;
+    } cases[] = {{0x100, 640, 400}, {0x101, 640, 480}, {0x103, 800, 600}, {0x105, 1024, 768}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(vesa(0x4F02, c.mode).x.ax, 0x004F);
+        ASSERT_EQ(mouse(0).x.ax, 0xFFFF);
+        mouse(4, 30000, 30000);
+        REGS r = mouse(3);
+        EXPECT_EQ(r.x.cx, c.width - 1) << std::hex << c.mode;
+        EXPECT_EQ(r.x.dx, c.height - 1) << std::hex << c.mode;
+        pc::mouse::move_shown(c.width / 2 + 1, 10);
+        EXPECT_EQ(mouse(3).x.cx, c.width / 2 + 1) << "a pixel is a unit";
+        mouse(7, 100, 200);
+        mouse(8, 50, 60);
+        mouse(4, 0, 0);
+        r = mouse(3);
+        EXPECT_EQ(r.x.cx, 100);
+        EXPECT_EQ(r.x.dx, 50);
+    }
+    REGS r{};
+    r.x.ax = 0x0013;
+    int86(0x10, &r, &r);
+    outport(0x3C4, 0x0604);   // unchained, 480 lines shown doubled: 320x240
+    outportb(0x3C2, 0xE3);
+    outport(0x3D4, 0x2C11);
+    for (unsigned w : {0x0D06, 0x3E07, 0x4109, 0xEA10, 0xAC11, 0xDF12, 0x0014, 0xE715, 0x0616, 0xE317})
+        outport(0x3D4, w);
+    ASSERT_EQ(pc::video::height(), 240);
+    mouse(0);
+    mouse(4, 30000, 30000);
+    r = mouse(3);
+    EXPECT_EQ(r.x.cx, 638);   // steps of two
+    EXPECT_EQ(r.x.dx, 239);
+}
+
+// The mode block's window function, called as old code did: the DWORD at
+// 0Ch cast to a far function pointer, or made into one by MK_FP, with BH
+// the function and DX the bank in the pseudo-registers.
+TEST_F(Vesa, WindowFunctionPointerSwitchesTheBank) {
+    ASSERT_EQ(vesa(0x4F02, 0x101).x.ax, 0x004F);
+    ASSERT_EQ(vesa(0x4F01, 0, 0x101).x.ax, 0x004F);
+    const uint32_t fn = uint32_t(word(buffer() + 0x0C)) | uint32_t(word(buffer() + 0x0E)) << 16;
+    ASSERT_NE(fn, 0u);
+    using Far = void (*)();
+    const Far forms[] = {reinterpret_cast<Far>(uintptr_t(fn)),
+                         reinterpret_cast<Far>(MK_FP(uint16_t(fn >> 16), uint16_t(fn)))};
+    uint16_t bank = 2;
+    for (Far call : forms) {
+        kewo_pseudo.x.bx = 0x0000;
+        kewo_pseudo.x.dx = bank;
+        call();
+        EXPECT_EQ(vesa(0x4F05, 0x0100).x.dx, bank);
+        static_cast<uint8_t*>(MK_FP(0xA000, 0))[0x1234] = uint8_t(bank);
+        ++bank;
+    }
+    frame();
+    EXPECT_EQ(shown((2 * 0x10000 + 0x1234) % 640, (2 * 0x10000 + 0x1234) / 640), 2);
+    EXPECT_EQ(shown((3 * 0x10000 + 0x1234) % 640, (3 * 0x10000 + 0x1234) / 640), 3);
 }
 
 }  // namespace

@@ -43,6 +43,37 @@ bool window_at(uint16_t seg);
 // be mapped (the window is then video memory's own).
 bool map_a000(int fd, uint64_t offset);
 
+// The A000 window stepped: its pages closed, so that each instruction that
+// touches them faults, runs alone (under the trap flag, other signals held
+// off) over the bytes the card says reads give, and hands the card what it
+// read and every byte it stored, a store of the byte already there too. It
+// runs twice, the window's bytes inverted the first time, so a stored byte
+// shows in one run or the other; the second run's registers and stores are
+// the ones that stand. The card's side is called in the signal handler, on
+// the program's thread.
+struct WindowCard {
+    // What reads of the 4 KB at window offset `first` give now; `at` is the
+    // byte the access faulted at (those near it must be exact).
+    void (*reads)(uint32_t first, uint32_t at, uint8_t* out);
+    // After the instruction: its read of the window (the last one), if any,
+    // then each byte it stored, in address order; `read_first` when the
+    // store's value came from that byte (a read-modify-write). String
+    // instructions are done at once, element by element, with these.
+    uint8_t (*read)(uint32_t offset);
+    void (*store)(uint32_t offset, uint8_t value, bool read_first);
+};
+// Start stepping with `card`, or stop (null): the pages open again. False
+// if it cannot be done here (no fault handling); nothing changed then. A
+// new map_a000 keeps the stepping on, over the new pages.
+bool step_a000(const WindowCard* card);
+bool a000_stepped();
+
+// A far routine a program calls through a far code pointer of its own
+// (the 32-bit seg:off cast to a function pointer, or MK_FP of it): the
+// call's jump to either form faults, `fn` runs, and the call returns. False
+// if faults cannot be caught here.
+bool lend_far_routine(uint16_t seg, uint16_t off, void (*fn)());
+
 // Power-on: all of it zero again, its pages given back.
 void reset();
 // The flat 0x0040xxxx window's first page (the data area) stays closed

@@ -63,6 +63,11 @@ Driver& drv() {
 
 bool text_mode() { return video::kind() == video::Kind::text; }
 
+// The 256-colour pictures under 640 wide (mode 13h, unchained 320 and 360
+// wide) count each pixel twice; the extended BIOS's modes are counted as
+// they are.
+bool doubled() { return !text_mode() && video::colours() == 256 && video::width() < 640; }
+
 // A driver in text mode reports a virtual screen 640 wide and 8 a line tall
 // (640x200 at 25 lines), a cell 640 / columns wide.
 void screen_size(int& w, int& h) {
@@ -70,9 +75,9 @@ void screen_size(int& w, int& h) {
     if (s.on) {
         w = s.width;
         h = s.height;
-    } else if (video::colours() == 256) {   // mode 13h: 320 wide, counted 640
-        w = 640;
-        h = 200;
+    } else if (doubled()) {   // mode 13h: 320 wide, counted 640
+        w = 2 * video::width();
+        h = video::height();
     } else if (!text_mode()) {   // a graphics mode set through the BIOS
         w = video::width();
         h = video::height();
@@ -86,7 +91,7 @@ void screen_size(int& w, int& h) {
 // 16 wide at 40 columns); in mode 13h x in steps of two.
 int reported_y(int v) { return text_mode() ? v & ~7 : v; }
 int reported_x(int v) {
-    if (video::colours() == 256) return v & ~1;
+    if (doubled()) return v & ~1;
     if (text_mode()) return v & ~(640 / video::text_columns() - 1);
     return v;
 }
@@ -304,7 +309,7 @@ void move(int x, int y) {
 void move_shown(int x, int y) {
     boot();
     if (text_mode()) y = y * 8 / video::text_cell_height();
-    if (video::colours() == 256) x *= 2;
+    if (doubled()) x *= 2;
     move(x, y);
 }
 
@@ -340,7 +345,7 @@ Cursor cursor() {
     c.hoty = d.hot_y;
     std::copy(std::begin(d.screen_mask), std::end(d.screen_mask), c.screen_mask);
     std::copy(std::begin(d.cursor_mask), std::end(d.cursor_mask), c.cursor_mask);
-    c.shown_x = video::colours() == 256 ? d.x / 2 : d.x;
+    c.shown_x = doubled() ? d.x / 2 : d.x;
     c.shown_y = text_mode() ? d.y * video::text_cell_height() / 8 : d.y;
     c.text_hardware = d.text_hw;
     c.text_and = d.text_and;

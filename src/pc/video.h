@@ -110,6 +110,15 @@ void set_card_mode(int width, int height, void (*paint)(uint8_t* page, int width
 // Called at the start of every publish and snapshot, in any mode: the VGA's
 // window hands on what a program stored through it. Null: none.
 void set_publish_hook(void (*fn)());
+// Where the text screen shown starts (the VGA's CRTC, set by the card's
+// module): the byte of B800:0000's 32 KB of the first cell, the bytes a
+// row, and the picture moved up `first_line` scan lines and left `pan`
+// pixels. Null: the cells from 0, a row after another, unmoved.
+struct TextOrigin {
+    uint32_t first_byte = 0, row_bytes = 0;
+    int first_line = 0, pan = 0;
+};
+void set_text_origin_hook(bool (*fn)(TextOrigin& out));
 
 // The program used the screen or keyboard: hosts should show a window.
 void want_window();

@@ -80,7 +80,7 @@ Blink& blink();
 void follow_mouse(Video& v);
 void invalidate(const MouseCell& m);
 // A cell as shown (under the software mouse cursor its word masked).
-void shown_cell(const Video& v, int col, int row, uint8_t& ch, uint8_t& attr);
+void shown_cell(const Video& v, int col, int row, uint8_t& ch, uint8_t& attr, const TextOrigin& o);
 // Draws the cells that changed into text_pixels and marks them in v.dirty.
 void draw_text(Video& v, bool all);
 

@@ -44,10 +44,20 @@ void follow_mouse(Video& v) {
     invalidate(m);
 }
 
+// The card's text origin (a hook of the VGA's module).
+bool (*origin_hook)(TextOrigin&) = nullptr;
+
+TextOrigin origin() {
+    TextOrigin o;
+    if (!origin_hook || !origin_hook(o)) o = TextOrigin{};
+    if (!o.row_bytes) o.row_bytes = uint32_t(tcols()) * 2;
+    return o;
+}
+
 // Under the software mouse cursor a cell's word is masked. The driver draws into the picture, not into the program's video memory, so a
 // program that reads the screen back never finds the cursor in it.
-void shown_cell(const Video& v, int col, int row, uint8_t& ch, uint8_t& attr) {
-    std::size_t at = (std::size_t(row) * tcols() + col) * 2;
+void shown_cell(const Video& v, int col, int row, uint8_t& ch, uint8_t& attr, const TextOrigin& o) {
+    const std::size_t at = (o.first_byte + uint32_t(row) * o.row_bytes + uint32_t(col) * 2) & 0x7FFE;
     ch = v.text[at];
     attr = v.text[at + 1];
     const MouseCell& m = v.mouse;
@@ -57,7 +67,34 @@ void shown_cell(const Video& v, int col, int row, uint8_t& ch, uint8_t& attr) {
     attr = uint8_t(word >> 8);
 }
 
+// Moved by scan lines or pixels: the cells one row and column more drawn
+// aside, the picture taken from them shifted.
+void draw_text_moved(Video& v, const TextOrigin& o) {
+    static std::vector<uint8_t> cells, right;
+    const int h = (trows() + 1) * tch();
+    cells.assign(std::size_t(640) * h, 0);
+    right.assign(std::size_t(640) * h, 0);
+    for (int row = 0; row <= trows(); ++row)
+        for (int col = 0; col <= tcols(); ++col) {
+            uint8_t ch = 0, attr = 0;
+            shown_cell(v, col, row, ch, attr, o);
+            if (col < tcols()) draw_cell(cells.data(), col, row, ch, attr);
+            else draw_cell(right.data(), 0, row, ch, attr);
+        }
+    for (int y = 0; y < v.text_height; ++y) {
+        const std::size_t from = std::size_t(y + o.first_line) * 640;
+        uint8_t* out = v.text_pixels.data() + std::size_t(y) * 640;
+        for (int x = 0; x < 640; ++x) {
+            const int sx = x + o.pan;
+            out[x] = sx < 640 ? cells[from + sx] : right[from + sx - 640];
+        }
+    }
+    std::fill(v.stale.begin(), v.stale.end(), true);   // drawn another way: all again when unmoved
+    v.dirty.mark(0, 0, 639, v.text_height - 1);
+}
+
 void draw_text(Video& v, bool all) {
+    const TextOrigin o = origin();
     std::size_t n = std::size_t(tcols()) * trows() * 2;
     if (v.shown_text.size() != n) {
         v.shown_text.assign(n, 0);
@@ -65,11 +102,15 @@ void draw_text(Video& v, bool all) {
     }
     follow_mouse(v);
     v.text_pixels.resize(std::size_t(640) * v.text_height);
+    if (o.first_line > 0 || o.pan > 0) {
+        draw_text_moved(v, o);
+        return;
+    }
     for (int row = 0; row < trows(); ++row)
         for (int col = 0; col < tcols(); ++col) {
             std::size_t at = (std::size_t(row) * tcols() + col) * 2;
             uint8_t ch = 0, attr = 0;
-            shown_cell(v, col, row, ch, attr);
+            shown_cell(v, col, row, ch, attr, o);
             bool& stale = v.stale[std::size_t(row) * tcols() + col];
             if (!all && !stale && v.shown_text[at] == ch && v.shown_text[at + 1] == attr) continue;
             stale = false;
@@ -131,6 +172,8 @@ void set_text_shape(int columns, int cell_height) {
     v.full = true;
 }
 
+void set_text_origin_hook(bool (*fn)(TextOrigin&)) { origin_hook = fn; }
+
 int text_columns() { return tcols(); }
 int text_lines() { return trows(); }
 int text_cell_height() { return tch(); }
@@ -171,6 +214,11 @@ const uint8_t* shown_pixels(int& width, int& height) {
     if (v.publish_hook) v.publish_hook();
     if (v.paint) v.paint(v.pages[0].data(), v.w, v.h);
     if (v.kind == Kind::graphics) return page(v.visual);
+    const TextOrigin o = origin();
+    if (o.first_line > 0 || o.pan > 0) {
+        draw_text(v, true);
+        return v.text_pixels.data();
+    }
     static std::vector<uint8_t> drawn;
     drawn.resize(std::size_t(640) * v.text_height);
     Blink& b = blink();
@@ -179,7 +227,7 @@ const uint8_t* shown_pixels(int& width, int& height) {
     for (int row = 0; row < trows(); ++row)
         for (int col = 0; col < tcols(); ++col) {
             uint8_t ch = 0, attr = 0;
-            shown_cell(v, col, row, ch, attr);
+            shown_cell(v, col, row, ch, attr, o);
             draw_cell(drawn.data(), col, row, ch, attr);
         }
     b.forced_on = false;

@@ -23,6 +23,7 @@ void speaker_update(bool gate, bool data, uint16_t divisor);
 // The A000 window as the card's registers make it (vga_window.cpp).
 void vga_window_flush();
 void vga_window_update();
+void vga_window_sync();
 }
 
 namespace {
@@ -116,7 +117,10 @@ uint8_t input_status() {
         spin.same = spin.toggles = 0;
     }
     // The CRTC latches the start address and panning as the retrace begins.
-    if ((v & 0x08) && !(spin.status & 0x08)) vga::card().retrace();
+    if ((v & 0x08) && !(spin.status & 0x08)) {
+        vga::card().retrace();
+        bios::vga_window_sync();
+    }
     spin.last = t;
     spin.status = v;
     return v;
@@ -253,7 +257,10 @@ uint8_t read_port(uint16_t port) {
         }
         return v;
     }
-    default: return vga::Vga::owns(port) ? vga::card().in(port) : 0xFF;
+    default:
+        if (!vga::Vga::owns(port)) return 0xFF;
+        bios::vga_window_sync();
+        return vga::card().in(port);
     }
 }
 

@@ -16,6 +16,10 @@
 #include "pc/machine.h"
 #include "vga/vga.h"
 #include "video.h"
+// The program's pseudo-registers, which its far calls pass.
+#include <dos/kewo-dos-prelude.h>
+#undef far
+#undef near
 
 namespace pc::bios {
 namespace {
@@ -98,6 +102,20 @@ void window_function(REGS& r, SREGS&, void*) {
     show_bank(v);
 }
 
+#if !defined(__EMSCRIPTEN__)
+// The same routine called by a program through the far pointer of the mode
+// block (BH the function, BL the window, DX the bank in the pseudo-registers).
+void window_call() {
+    REGS r{};
+    SREGS sr{};
+    r.x.bx = kewo_pseudo.x.bx;
+    r.x.dx = kewo_pseudo.x.dx;
+    window_function(r, sr, nullptr);
+    kewo_pseudo.x.ax = r.x.ax;
+    kewo_pseudo.x.dx = r.x.dx;
+}
+#endif
+
 }  // namespace
 
 // The ROM's strings and the window function, once per power-on.
@@ -107,6 +125,9 @@ void vesa_install() {
     std::strncpy(reinterpret_cast<char*>(rom + oem_off), vga::vbe_oem, modes_off - oem_off - 1);
     vga::vbe_mode_list(rom + modes_off, 0x40);
     v.window_fn = install_code(window_function, nullptr);
+#if !defined(__EMSCRIPTEN__)   // no fault to catch a call with there
+    memory::lend_far_routine(v.window_fn.seg, v.window_fn.off, window_call);
+#endif
     if (v.vbe) v.vbe->leave();
     show_bank(v);
 }

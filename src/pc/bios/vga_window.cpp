@@ -5,9 +5,13 @@
 //    (chain 4, write mode 0, nothing else), the picture published from it;
 //  - the one plane the map mask names, when the graphics controller passes
 //    bytes through unchanged: a store is then a store into that plane;
-//  - otherwise a page of scratch holding the read map's plane, whose changed
-//    bytes go through the card's write() before the next port write and at
-//    each publish. A store of the byte already there is not seen there.
+//  - otherwise scratch, stepped: its pages closed, each access of the
+//    program's faults and runs alone, its read loading the latches and
+//    giving what the card's read gives, each byte it stores going through
+//    the card's write(), a store of the byte already there too. Where the
+//    window cannot be stepped (the web build: no signals), scratch holds the
+//    read map's plane and its changed bytes go through write() before the
+//    next port write and at each publish.
 // Outside chain 4 the card paints the picture (its shape from the CRTC).
 // In the 16-colour modes the picture stays the graphics library's pages:
 // each byte a program stores goes through the card from the 8 pixels the
@@ -16,6 +20,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -41,8 +46,11 @@ struct Window {
     int read_map = -1;                // the plane scratch holds
     bool used = false;                // 16 colours: the program stored or wrote a port since the mode set
     bool card_picture = false;        // the card paints the picture
+    bool stepped = false;             // Shows::scratch with each access caught
     Shows shows = Shows::own;
     int which = 0;                    // Shows::plane: the plane
+    int synced_visual = 0;            // 16 colours: the library's visual page and the
+    uint16_t synced_start = 0;        //   start address shown, when last made one
     std::vector<uint8_t> before;      // Shows::scratch: what it held
     std::vector<uint8_t> frame;       // paint's render
 };
@@ -104,6 +112,10 @@ bool pixels_of(const Window& w, uint32_t j, int& n, vga::Span& r) {
 // 16-colour pages.
 void refresh(Window& w) {
     vga::Vga& c = vga::card();
+    if (w.stepped) {   // nothing kept: each access asks the card
+        w.read_map = c.gc[4] & 3;
+        return;
+    }
     if (w.page16) {
         const int width = video::width(), height = video::height();
         for (int n = 0; n < video::pages(); ++n)
@@ -121,7 +133,7 @@ void refresh(Window& w) {
 // they were stored under, the latches loaded from that byte first as the
 // read before such a store does.
 void flush(Window& w) {
-    if (w.shows != Shows::scratch) return;
+    if (w.shows != Shows::scratch || w.stepped) return;
     vga::Vga& c = vga::card();
     uint8_t* s = w.file + scratch_at;
     uint8_t* b = w.before.data();
@@ -146,16 +158,72 @@ void flush(Window& w) {
     }
 }
 
+// The card's side of a stepped access (in the fault handler).
+// The planes under a 16-colour byte from the 8 pixels the library's page has there.
+void planes_at(Window& w, uint32_t j) {
+    int n = 0;
+    vga::Span r;
+    if (w.page16 && pixels_of(w, j, n, r))
+        vga::planes_from_pixels(vga::card(), uint32_t(n) * w.page16, video::page(n), video::width(),
+                                video::height(), r);
+}
+
+void step_reads(uint32_t first, uint32_t at, uint8_t* out) {
+    Window& w = win();
+    vga::Vga& c = vga::card();
+    // The read map's plane, exact where the access can reach.
+    std::memcpy(out, c.planes[c.gc[4] & 3].data() + first, 4096);
+    const uint32_t lo = at >= first + 64 ? at - 64 : first, hi = std::min(at + 64, first + 4095);
+    for (uint32_t j = lo; j <= hi; ++j) {
+        planes_at(w, j);
+        out[j - first] = c.peek(j);
+    }
+}
+
+uint8_t step_read(uint32_t offset) {
+    planes_at(win(), offset);
+    return vga::card().read(offset);
+}
+
+void step_store(uint32_t offset, uint8_t value, bool read_first) {
+    Window& w = win();
+    vga::Vga& c = vga::card();
+    int n = 0;
+    vga::Span r;
+    const bool shown = w.page16 && pixels_of(w, offset, n, r);
+    const int width = video::width(), height = video::height();
+    if (shown) vga::planes_from_pixels(c, uint32_t(n) * w.page16, video::page(n), width, height, r);
+    if (read_first) c.read(offset);
+    c.write(offset, value);
+    if (shown) {
+        vga::pixels_from_planes(c, uint32_t(n) * w.page16, video::page(n), width, height, r);
+        video::touch(n, r.x0, r.y0, r.x1, r.y1);
+    }
+}
+
+const memory::WindowCard stepped_card{step_reads, step_read, step_store};
+
+bool step(bool on) {
+#if defined(__EMSCRIPTEN__)
+    (void)on;
+    return false;
+#else
+    return memory::step_a000(on ? &stepped_card : nullptr) && on;
+#endif
+}
+
 void show(Window& w, Shows s, int which) {
     if (s == w.shows && (s != Shows::plane || which == w.which)) return;
     flush(w);
+    if (w.stepped) w.stepped = step(false);
     bool ok = true;
     switch (s) {
     case Shows::own: ok = memory::map_a000(-1, 0); break;
     case Shows::plane: ok = memory::map_a000(w.fd, uint64_t(which) * plane); break;
     case Shows::scratch:
-        refresh(w);
         ok = memory::map_a000(w.fd, scratch_at);
+        w.stepped = ok && step(true);
+        refresh(w);
         break;
     }
     w.shows = ok ? s : Shows::own;
@@ -169,6 +237,8 @@ void show(Window& w, Shows s, int which) {
 void vga_window_mode_of(Window& w, int mode) {
     w.mode13 = mode == 0x13;
     w.used = false;
+    w.synced_visual = 0;
+    w.synced_start = 0;
     switch (mode) {
     case 0x0D: w.page16 = 0x2000; break;
     case 0x0E: w.page16 = 0x4000; break;
@@ -200,13 +270,54 @@ void follow_video(Window& w) {
     vga_window_mode_of(w, mode);
 }
 
+// The 16-colour page shown is the library's visual page and the CRTC's
+// start address alike, as the BIOS lays the pages out: whichever moved
+// since they were last made one moves the other. A start address between
+// pages shows nothing else.
+void sync_pages(Window& w) {
+    if (!w.page16) return;
+    vga::Vga& c = vga::card();
+    const int visual = video::visual_page();
+    if (visual != w.synced_visual) {
+        const uint32_t start = uint32_t(visual) * w.page16;
+        c.crtc[0x0C] = uint8_t(start >> 8);
+        c.crtc[0x0D] = uint8_t(start);
+        c.retrace();
+    } else if (c.shown_start() != w.synced_start) {
+        const uint32_t start = c.shown_start();
+        if (start % w.page16 == 0) video::set_visual_page(int(start / w.page16));
+    }
+    w.synced_visual = video::visual_page();
+    w.synced_start = c.shown_start();
+}
+
+// The text screen as the CRTC shows it, while the card's shape is the
+// video module's (mode 03h's registers, 80 columns): the start address,
+// offset, preset row scan and pel panning.
+bool text_origin(video::TextOrigin& o) {
+    const vga::Vga& c = vga::card();
+    if (video::kind() != video::Kind::text || c.shape().layout != vga::Layout::text) return false;
+    const vga::Vga::TextView t = c.text_view();
+    if (t.columns != video::text_columns() || t.cell_height != video::text_cell_height()) return false;
+    o.first_byte = t.first_byte;
+    o.row_bytes = t.row_bytes;
+    o.first_line = std::min(t.first_line, t.cell_height - 1);
+    o.pan = std::min(t.pan, 7);   // the cells are drawn 8 dots wide
+    return true;
+}
+
 // Before a publish: what the program stored since the last port write.
 void before_publish() {
     Window& w = win();
     follow_video(w);
+    if (video::kind() == video::Kind::text) vga::card().retrace();
+    if (w.page16) {
+        vga::card().retrace();   // at the display's rate, if the program never looked at 3DAh
+        sync_pages(w);
+    }
     if (w.shows != Shows::scratch) return;
     flush(w);
-    if (w.page16 && w.used) refresh(w);   // the library may have drawn since
+    if (w.page16 && w.used && !w.stepped) refresh(w);   // the library may have drawn since
 }
 
 void paint(uint8_t* page, int w, int h) {
@@ -235,6 +346,14 @@ void paint(uint8_t* page, int w, int h) {
 
 // Before a port write to the card: stores made under the registers as they are.
 void vga_window_flush() { flush(win()); }
+
+// Before a port read of the card, and at each retrace: the start address
+// and the library's visual page one.
+void vga_window_sync() {
+    Window& w = win();
+    follow_video(w);
+    sync_pages(w);
+}
 
 // After a port write to the card: the window and the picture as the
 // registers now say.
@@ -288,10 +407,12 @@ void vga_window_mode(int mode) { vga_window_mode_of(win(), mode); }
 void vga_window_install() {
     Window& w = win();
     w.shows = Shows::own;
+    w.stepped = false;   // memory's reset ended it
     w.card_picture = false;
     w.mode13 = false;
     w.page16 = 0;
     video::set_publish_hook(before_publish);
+    video::set_text_origin_hook(text_origin);
 }
 
 }  // namespace pc::bios

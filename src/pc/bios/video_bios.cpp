@@ -258,7 +258,20 @@ void video_services(REGS& r, SREGS& s, void*) {
         break;
     }
     case 0x05:
-        if (!text()) video::set_visual_page(r.h.al);
+        if (!text()) {
+            video::set_visual_page(r.h.al);
+        } else if (r.h.al < 8) {
+            // The page's cells from its place in B800h's 32 KB, a page the
+            // screen's size rounded to 2 KB; the CRTC counts in cells.
+            const uint32_t bytes = (uint32_t(video::text_columns()) * video::text_lines() * 2 + 0x7FF) & ~0x7FFu;
+            const uint32_t start = r.h.al * bytes / 2;
+            vga::card().crtc[0x0C] = uint8_t(start >> 8);
+            vga::card().crtc[0x0D] = uint8_t(start);
+            memory::at(0x462)[0] = r.h.al;
+            memory::at(0x44E)[0] = uint8_t(r.h.al * bytes);
+            memory::at(0x44F)[0] = uint8_t((r.h.al * bytes) >> 8);
+            video::maybe_publish();
+        }
         break;
     case 0x06:
     case 0x07:

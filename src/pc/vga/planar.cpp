@@ -178,11 +178,17 @@ uint8_t Vga::read(uint32_t offset) {
     int pick = 0;
     const uint32_t a = plane_address(offset, pick);
     for (int p = 0; p < 4; ++p) latch[p] = planes[p][a];
+    return peek(offset);
+}
+
+uint8_t Vga::peek(uint32_t offset) const {
+    int pick = 0;
+    const uint32_t a = plane_address(offset, pick);
     if (gc[gc_mode] & 0x08) {
         // Read mode 1: a bit is set where every plane not cared about matches the colour compare.
         uint8_t differ = 0;
         for (int p = 0; p < 4; ++p)
-            if ((gc[gc_dont_care] >> p) & 1) differ |= latch[p] ^ expand(gc[gc_compare], p);
+            if ((gc[gc_dont_care] >> p) & 1) differ |= planes[p][a] ^ expand(gc[gc_compare], p);
         return uint8_t(~differ);
     }
     int plane = gc[gc_read_map] & 3;
@@ -190,7 +196,7 @@ uint8_t Vga::read(uint32_t offset) {
         plane = int(offset & 3);
     else if (!(seq[4] & 0x04))
         plane = (plane & 2) | int(offset & 1);
-    return latch[plane];
+    return planes[plane][a];
 }
 
 void Vga::write(uint32_t offset, uint8_t value) {

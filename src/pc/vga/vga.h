@@ -77,6 +77,7 @@ public:
     // says what the graphics controller's memory map decodes (-1 outside).
     int window(uint32_t physical) const;
     uint8_t read(uint32_t offset);
+    uint8_t peek(uint32_t offset) const;   // what read() gives, the latches untouched
     void write(uint32_t offset, uint8_t value);
 
     // The picture. render() fills w x h palette indices (through the
