@@ -175,6 +175,16 @@ TEST(HostRest, WaitingLoopsRestGrowingToATickAndBusyOnesNever) {
     ASSERT_LT(looks, 5000);
     EXPECT_EQ(young.poll(microseconds(3), false), Loop::Clock::duration::zero());
     EXPECT_EQ(resting(young.idle(10, microseconds(3))), (std::vector<long>{1, 2, 4}));
+    // A resting loop that starts computing between its looks, even only
+    // 22 us, leaves its rests within a few looks, however long they were.
+    for (auto between : {microseconds(22), microseconds(60)}) {
+        Loop turning;
+        ASSERT_EQ(resting(turning.idle(2000, microseconds(2))).back(), 55);
+        std::vector<long> rests = turning.idle(2000, between);
+        auto last = std::find_if(rests.rbegin(), rests.rend(), [](long r) { return r != 0; });
+        EXPECT_LT(rests.rend() - last, 10) << between.count() << " us between looks: still resting after "
+                                           << (rests.rend() - last) << " looks";
+    }
     // Input the program then works on for 5 ms: it is measured afresh first.
     EXPECT_EQ(tight.poll(microseconds(3), false), Loop::Clock::duration::zero());
     EXPECT_EQ(tight.poll(milliseconds(5), true), Loop::Clock::duration::zero());

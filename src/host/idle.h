@@ -65,6 +65,7 @@ public:
             run_ = 1;
             since_ = now;
             outside_ = Clock::duration::zero();
+            rested_ = Clock::duration::zero();
             // A loop already found waiting, back at once from what it was
             // given (a pointer move, a key): after a few looks, so that it
             // answers what it got at full speed, it rests again without
@@ -93,7 +94,12 @@ public:
             kept_ = Clock::duration::zero();
             waiter_ = true;
         } else {
-            if (outside_ * 2 > now - since_) {
+            // Measured as before, without the rests given meanwhile: a loop
+            // that computes between its looks leaves them however long they
+            // had grown (with them counted, 22 us of work a look never
+            // outweighed 55 ms of rest, and such a loop rested for good).
+            auto looked = now - since_ - rested_;
+            if (outside_ * 2 > looked && outside_ > run_ * bare_loop) {
                 run_ = 0;
                 rest_ = Clock::duration::zero();
                 waiter_ = false;
@@ -101,6 +107,7 @@ public:
             }
             rest_ = std::min<Clock::duration>(rest_ * 2, longest);
         }
+        rested_ += rest_;
         return rest_;
     }
     // At a poll's end.
@@ -112,6 +119,7 @@ private:
     bool quick_ = false;    // this stretch follows such a loop's input at once
     Clock::time_point since_{}, returned_{};
     Clock::duration outside_{}, rest_{};
+    Clock::duration rested_{};   // the rests given in this stretch
     Clock::duration kept_{};   // the rest a waiting loop had when input came
 };
 
