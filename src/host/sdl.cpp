@@ -31,6 +31,7 @@
 #include "cp437.h"
 #include "hosts.h"
 #include "idle.h"
+#include "program_side.h"
 #include "scale.h"
 #include "script.h"
 #include "sdl_keys.h"
@@ -41,10 +42,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A button change waits for the program to read the one before it, so a
-// quick click is not lost on a program that reads only the state; but not
-// longer than this, for a program that never reads the mouse.
-constexpr auto button_hold = std::chrono::milliseconds(50);
 // A program that makes no poll this long after the window was closed is
 // ended by the display thread.
 constexpr auto close_grace = std::chrono::seconds(2);
@@ -57,30 +54,6 @@ std::string program_name() {
     const char* slash = std::strrchr(path, '/');
     return slash ? slash + 1 : path;
 }
-
-// Into KEWO_SNAPSHOTS=DIR when set, else the current directory.
-void snapshot() {
-    const char* dir = std::getenv("KEWO_SNAPSHOTS");
-    std::string prefix = dir && *dir ? std::string(dir) + (dir[std::strlen(dir) - 1] == '/' ? "" : "/") : "";
-    for (int i = 0; i < 1000; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "kewo-snap-%03d.png", i);
-        std::string path = prefix + name;
-        if (access(path.c_str(), F_OK) == 0) continue;
-        if (save_png(path, true)) note("saved %s\n", path.c_str());
-        else note("cannot write %s\n", path.c_str());
-        return;
-    }
-    note("no free snapshot name: %skewo-snap-000.png to kewo-snap-999.png all exist\n", prefix.c_str());
-}
-
-// Pointer input for the program's side, in screen pixels.
-struct MouseEvent {
-    bool button = false;   // else a move
-    int x = 0, y = 0;
-    int which = 0;         // 0 left, 1 right, 2 middle
-    bool down = false;
-};
 
 class Display;
 // Once started, for a signal handler (which must not construct it).
@@ -154,17 +127,8 @@ public:
         wake();
     }
 
-    // Program's thread: pointer input since the last call.
-    void take_mouse(std::deque<MouseEvent>& into) {
-        std::lock_guard<std::mutex> hold(m_);
-        while (!mouse_.empty()) {
-            into.push_back(mouse_.front());
-            mouse_.pop_front();
-        }
-    }
-
+    PointerQueue& pointer_queue() { return pointer_; }
     bool take_snapshot() { return snap_.exchange(false); }
-    uint64_t sent() const { return sent_.load(std::memory_order_relaxed); }
 
     // At exit: the window closes with the process, before static objects go.
     void stop() {
@@ -638,7 +602,7 @@ private:
         case SDL_MOUSEMOTION:
             if (script::active()) break;
             if (window_ && e.motion.windowID == SDL_GetWindowID(window_))
-                pointer(MouseEvent{false, e.motion.x, e.motion.y, 0, false});
+                pointer(PointerEvent{false, e.motion.x, e.motion.y, 0, false});
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -648,7 +612,7 @@ private:
                         : e.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                : -1;
             if (which >= 0)
-                pointer(MouseEvent{true, e.button.x, e.button.y, which, e.type == SDL_MOUSEBUTTONDOWN});
+                pointer(PointerEvent{true, e.button.x, e.button.y, which, e.type == SDL_MOUSEBUTTONDOWN});
             break;
         }
         case SDL_KEYDOWN: key_down(e.key.keysym); break;
@@ -665,23 +629,17 @@ private:
         request_quit();
     }
 
-    void pointer(MouseEvent m) {
+    void pointer(PointerEvent m) {
         int sx = 0, sy = 0;
         to_screen(scaler_.shown(), scaler_.screen_w(), scaler_.screen_h(), m.x, m.y, sx, sy);
         m.x = sx;
         m.y = sy;
-        {
-            std::lock_guard<std::mutex> hold(m_);
-            if (mouse_.size() >= 4096) mouse_.pop_front();
-            mouse_.push_back(m);
-        }
-        sent_.fetch_add(1, std::memory_order_relaxed);
-        input::wake();
+        pointer_.push(m);
     }
 
     void send(const input::Key& k) {
         input::key(k);
-        sent_.fetch_add(1, std::memory_order_relaxed);
+        pointer_.count_input();
     }
 
     // A press whose character the layout decides waits for the text SDL
@@ -764,9 +722,8 @@ private:
     bool stop_ = false, open_wanted_ = false, warp_ = false;
     int warp_x_ = 0, warp_y_ = 0;
     int scale_ = 0;                       // 0: fitted to the display
-    std::deque<MouseEvent> mouse_;
+    PointerQueue pointer_;
     std::atomic<bool> attached_{false}, armed_{false}, snap_{false};
-    std::atomic<uint64_t> sent_{0};
     std::mutex wake_m_;
     bool alive_ = false;                  // SDL is up: events may be pushed
     Uint32 wake_type_ = 0;
@@ -805,141 +762,34 @@ private:
     SDL_Scancode swallowed_ = SDL_SCANCODE_UNKNOWN;
 };
 
-// The program's side of the window: applies pointer input on the program's
-// thread, takes script steps and snapshots there, and rests when the
-// program only looks for input that does not come.
-class Sdl final : public Host {
+// The window as the program's half sees it: the display thread takes the
+// frames; at each look the program only blinks the text screen.
+class SdlViewer final : public Viewer {
 public:
-    explicit Sdl(Display& d) : d_(d) {}
-    const char* name() const override { return "sdl"; }
-
-    void open(int, int) override {
-        mouse::Cursor c = mouse::cursor();
-        host_x_ = c.shown_x;
-        host_y_ = c.shown_y;
-        d_.open_window();
-    }
-
-    // The window stays and shows the text screen, as a monitor would.
-    void close() override { mouse_.clear(); }
-
-    void poll(Poll kind) override {
-        if (kind == Poll::rest) {   // delay keeps its own time
-            script::on_poll(kind);
-            return;
-        }
-        auto now = Clock::now();
-        auto entered = poll_entered == Clock::time_point{} ? now : poll_entered;
-        bool fed = feed_mouse(now);
-        fed |= script::on_poll(kind);
-        fed |= chores();
-        auto rest = rester_.next(entered, !fed);
-        if (rest.count() > 0) {
-            input::rest(std::chrono::duration_cast<std::chrono::microseconds>(rest));
-            // Pointer input that woke the rest reaches the driver before it answers.
-            if (feed_mouse(Clock::now())) video::publish();
-        }
-        rester_.returned(Clock::now());
-    }
-
-    void wait_key() override {
-        while (!quit_requested()) {
-            bool fed = feed_mouse(Clock::now());
-            fed |= script::on_wait_key();
-            fed |= chores();
-            if (keyboard::waiting() > 0 || quit_requested() || input::queued()) return;
-            if (!fed) input::rest(button_pending_ ? std::chrono::milliseconds(1) : Rester::longest);
-        }
-    }
-
-private:
-    // Snapshots, the pointer following the program, and whether anything is
-    // new: input the display sent, or a frame the program drew.
-    bool chores() {
-        bool fed = false;
+    explicit SdlViewer(Display& d) : d_(d) {}
+    void opened() override { d_.open_window(); }
+    PointerQueue* pointer() override { return &d_.pointer_queue(); }
+    bool snapshot_asked() override { return d_.take_snapshot(); }
+    void warp(int sx, int sy) override { d_.warp(sx, sy); }
+    bool looked(Poll kind, bool) override {
+        if (kind == Poll::rest) return false;
         // The timer's tick blinks the text screen only outside the PC; a
         // program waiting in getch or polling kbhit is inside it.
         if (video::text_blink_update()) video::publish();
-        if (d_.take_snapshot()) {
-            snapshot();
-            fed = true;
-        }
-        // The desktop's pointer follows the program's moves of the cursor,
-        // but not a script's: that would move it for every window on the
-        // display.
-        mouse::Cursor c = mouse::cursor();
-        if (c.shown_x != host_x_ || c.shown_y != host_y_) {
-            host_x_ = c.shown_x;
-            host_y_ = c.shown_y;
-            if (!script::active()) d_.warp(c.shown_x, c.shown_y);
-        }
-        uint64_t sent = d_.sent(), pub = video::published();
-        if (sent != seen_sent_ || pub != seen_pub_) fed = true;
-        seen_sent_ = sent;
+        uint64_t pub = video::published();
+        bool drew = pub != seen_pub_;
         seen_pub_ = pub;
-        return fed;
+        return drew;
     }
 
-    // Pointer events in order; see button_hold.
-    bool feed_mouse(Clock::time_point now) {
-        d_.take_mouse(mouse_);
-        bool fed = false;
-        while (!mouse_.empty()) {
-            if (button_pending_) {
-                if (mouse::unread() && now - button_at_ < button_hold) break;
-                button_pending_ = false;
-            }
-            MouseEvent e = mouse_.front();
-            mouse_.pop_front();
-            // Only where the pointer moved: a press or release taken after a
-            // mode change has the spot in the old mode's pixels, and must
-            // not carry the driver's position there (a PC's mouse reports
-            // motion, not places).
-            if (e.x != event_x_ || e.y != event_y_) fed |= pointer_at(e.x, e.y);
-            event_x_ = e.x;
-            event_y_ = e.y;
-            if (!e.button) continue;
-            mouse::button(e.which, e.down);
-            if (e.down && probe) probe(Probe::press, nullptr);
-            button_pending_ = true;
-            button_at_ = now;
-            fed = true;
-        }
-        if (fed) video::publish();
-        return fed;
-    }
-
-    bool pointer_at(int sx, int sy) {
-        mouse::Cursor c = mouse::cursor();
-        if (sx == c.shown_x && sy == c.shown_y) return false;
-        mouse::move_shown(sx, sy);
-        c = mouse::cursor();  // as the driver clamped it
-        host_x_ = c.shown_x;
-        host_y_ = c.shown_y;
-        return true;
-    }
-
+private:
     Display& d_;
-    std::deque<MouseEvent> mouse_;
-    bool button_pending_ = false;
-    Clock::time_point button_at_{};
-    int host_x_ = 0, host_y_ = 0;   // where the host last put the driver's position
-    int event_x_ = -1, event_y_ = -1;   // the last pointer event's spot
-    uint64_t seen_sent_ = 0, seen_pub_ = 0;
-    Rester rester_;
+    uint64_t seen_pub_ = 0;
 };
 
 }  // namespace
 
-void (*probe)(Probe, const video::Frame*) = nullptr;
-
 void start_display() { Display::get().start(); }
-
-bool first_to_say_the_end() {
-    static std::atomic<bool> said{false};
-    static_assert(std::atomic<bool>::is_always_lock_free);
-    return !said.exchange(true);
-}
 
 bool end_unpolled_by_display() {
     Display* d = started_display.load();
@@ -954,7 +804,7 @@ std::unique_ptr<Host> make_sdl(const Settings& s, std::string& error) {
     // KEWO_SCALE given: that scale; else the largest that fits the display.
     const char* given = std::getenv("KEWO_SCALE");
     d.attach(given && *given ? s.scale : 0);
-    return std::make_unique<Sdl>(d);
+    return std::make_unique<ProgramSide>("sdl", std::make_unique<SdlViewer>(d), Pace::window);
 }
 
 }  // namespace pc::hosts
