@@ -50,15 +50,18 @@ void snapshot() {
     else note("cannot write %s\n", path.c_str());
 }
 
-void PointerQueue::push(const PointerEvent& e, bool wake) {
+uint64_t PointerQueue::push(const PointerEvent& e) {
+    uint64_t serial = 0;
     {
         std::lock_guard<std::mutex> hold(m_);
         if (events_.size() >= 4096) events_.pop_front();
         events_.push_back(e);
-        events_.back().serial = ++pushed_;
+        serial = events_.back().serial = ++pushed_;
     }
+    if (e.quiet) return serial;
     sent_.fetch_add(1, std::memory_order_relaxed);
-    if (wake) input::wake();
+    input::wake();
+    return serial;
 }
 
 void PointerQueue::take(std::deque<PointerEvent>& into) {
@@ -156,7 +159,7 @@ bool ProgramSide::feed_mouse(Clock::time_point now) {
     PointerQueue* q = v_->pointer();
     if (!q) return false;
     q->take(mouse_);
-    bool fed = false;
+    bool fed = false, moved = false;
     uint64_t applied = 0;
     while (!mouse_.empty()) {
         if (button_pending_) {
@@ -170,7 +173,7 @@ bool ProgramSide::feed_mouse(Clock::time_point now) {
         // mode change has the spot in the old mode's pixels, and must
         // not carry the driver's position there (a PC's mouse reports
         // motion, not places).
-        if (e.x != event_x_ || e.y != event_y_) fed |= pointer_at(e.x, e.y);
+        if (e.x != event_x_ || e.y != event_y_) (e.quiet ? moved : fed) |= pointer_at(e.x, e.y);
         event_x_ = e.x;
         event_y_ = e.y;
         if (!e.button) continue;
@@ -180,7 +183,9 @@ bool ProgramSide::feed_mouse(Clock::time_point now) {
         button_at_ = now;
         fed = true;
     }
-    if (fed) video::publish();
+    // Published before the display is told: a frame it takes then has the
+    // driver's own position.
+    if (fed || moved) video::publish();
     if (applied) q->set_applied(applied);
     return fed;
 }

@@ -26,17 +26,20 @@ struct PointerEvent {
     int x = 0, y = 0;
     int which = 0;         // 0 left, 1 right, 2 middle
     bool down = false;
+    // A move the display showed itself: applied at the program's next
+    // look, but no news that should keep a waiting program awake.
+    bool quiet = false;
     uint64_t serial = 0;   // set by PointerQueue::push
 };
 
 // Pointer events from the display's thread to the program's. `push` wakes
-// a resting program unless `wake` is false (a move the display already
-// showed, which the program sees when it next looks).
+// a resting program unless the event is quiet.
 class PointerQueue {
 public:
-    void push(const PointerEvent& e, bool wake = true);
+    // The event's serial.
+    uint64_t push(const PointerEvent& e);
     void take(std::deque<PointerEvent>& into);
-    // Counts everything pushed: a change tells the program something came.
+    // Counts what was pushed, quiet moves aside: a change tells the program something came.
     uint64_t sent() const { return sent_.load(std::memory_order_relaxed); }
     // Counts the events the program has applied and published.
     uint64_t applied() const { return applied_.load(std::memory_order_acquire); }

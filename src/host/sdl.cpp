@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "../pc/png_file.h"
 #include "../pc/video.h"
 #include "cp437.h"
 #include "hosts.h"
@@ -45,6 +46,9 @@ using Clock = std::chrono::steady_clock;
 // A program that makes no poll this long after the window was closed is
 // ended by the display thread.
 constexpr auto close_grace = std::chrono::seconds(2);
+// A snapshot the program has not taken this long after the key is taken
+// by the display thread.
+constexpr auto snapshot_grace = std::chrono::milliseconds(250);
 
 std::string program_name() {
     char path[4096];
@@ -324,6 +328,10 @@ private:
             if (open && !window_) create_window();
             if (warp) warp_pointer(wx, wy);
             frame(now);
+            if (snap_asked_ && now >= snap_at_ + snapshot_grace) {
+                snap_asked_ = false;
+                if (snap_.exchange(false)) snapshot_here(now);
+            }
         }
     }
 
@@ -359,9 +367,21 @@ private:
             pushes_seen_ = pushes;
             timeout = std::min(timeout, 1);
         }
-        pollfd p[2] = {{x_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-        int ready = poll(p, 2, timeout);
-        if (ready > 0 && (p[1].revents & POLLIN)) {
+        // While only the pointer moves, the connection is read at the
+        // display's pace, when the next frame is due: the cursor is shown no
+        // sooner anyway, and a move each few milliseconds no longer wakes
+        // the thread each time. Anything else read ends that.
+        bool deferred = false;
+        if (defer_x_) {
+            auto left = std::chrono::duration_cast<std::chrono::microseconds>(next_frame_ - Clock::now()).count();
+            if (left > 0) {
+                deferred = true;
+                timeout = std::min(timeout, int((left + 999) / 1000));
+            }
+        }
+        pollfd p[2] = {{wake_fd_, POLLIN, 0}, {x_fd_, POLLIN, 0}};
+        int ready = poll(p, deferred ? 1 : 2, timeout);
+        if (ready > 0 && (p[0].revents & POLLIN)) {
             uint64_t n = 0;
             ssize_t got = read(wake_fd_, &n, sizeof n);
             (void)got;
@@ -369,46 +389,128 @@ private:
         // A wake alone (a publish, a command) needs no pump: the queue was
         // emptied and the connection has nothing. A timeout pumps too, for
         // SDL's own chores (the screen saver's reset).
-        if (ready <= 0 || p[0].revents != 0) SDL_PumpEvents();
+        if (ready <= 0 || (!deferred && p[1].revents != 0)) {
+            SDL_PumpEvents();
+            if (!drain() && ready <= 0) defer_x_ = false;   // the pointer stopped
+            return;
+        }
         drain();
     }
 
     // Events already pumped into SDL's queue, without pumping again.
     bool drain() {
         SDL_Event e[32];
-        bool any = false;
+        bool any = false, moves = false, other = false;
         int n;
         while ((n = SDL_PeepEvents(e, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
-            for (int i = 0; i < n; ++i) dispatch(e[i]);
+            for (int i = 0; i < n; ++i) {
+                dispatch(e[i]);
+                bool move = e[i].type == SDL_MOUSEMOTION && !script::active() && buttons_held_ == 0;
+                moves |= move;
+                other |= !move && e[i].type != wake_type_;
+            }
             any = true;
         }
+        if (other) defer_x_ = false;
+        else if (moves) defer_x_ = cursor_own_;
         return any;
     }
 
     int timeout_ms(Clock::time_point now) const {
         // Nothing due: sleep until an event, a publish or a command wakes us.
         auto until = now + std::chrono::seconds(10);
-        if (attached_ && !armed_) until = next_frame_;
+        if (attached_ && (!armed_ || cursor_moved_)) until = next_frame_;
         if (closing_) until = std::min(until, close_at_ + close_grace);
+        if (snap_asked_) until = std::min(until, snap_at_ + snapshot_grace);
         auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - now).count();
         return left <= 0 ? 0 : int((left + 999) / 1000);
     }
 
     // A frame when one is due: take what the program published; when nothing
     // came, ask for a publish and wait for it (the listener wakes us).
+    // A pointer move the display shows itself moves only the cursor, drawn
+    // where the pointer is until the program has taken that move.
     void frame(Clock::time_point now) {
         if (now < next_frame_) return;
         if (probe) probe(Probe::taking, nullptr);
+        // Read before the take: a frame published after the program applied
+        // a move has its position (the driver's, within its limits).
+        uint64_t applied = pointer_.applied();
         armed_.store(true);
         video::request_publish();
         changed_rects_.clear();
         bool full = false;
         bool got = video::take(frame_, changed_rects_, full);
         if (got && frame_.wanted && !window_) create_window();
-        if (!got && !must_present_) return;
+        if (got) {
+            taken_x_ = frame_.mouse_x;
+            taken_y_ = frame_.mouse_y;
+        }
+        if (cursor_own_ && applied >= cursor_serial_) {
+            cursor_own_ = false;
+            cursor_moved_ = true;
+        }
+        frame_.mouse_x = cursor_own_ ? cursor_x_ : taken_x_;
+        frame_.mouse_y = cursor_own_ ? cursor_y_ : taken_y_;
+        bool moved = cursor_moved_;
+        cursor_moved_ = false;
+        if (!got && !must_present_ && !moved) return;
+        // Presented: the next frame is taken when due, not at the next publish.
         armed_.store(false);
+        // The program caught up with a move shown already: nothing to draw.
+        if (!full && !must_present_ && changed_rects_.empty() && same_cursor()) {
+            next_frame_ = now + interval_;
+            return;
+        }
         present(full || must_present_);
         next_frame_ = now + interval_;
+    }
+
+    // A snapshot the program did not take in time (it computes without
+    // polling): the latest frame the program published, as the window
+    // shows it, cursor included.
+    void snapshot_here(Clock::time_point now) {
+        next_frame_ = Clock::time_point{};
+        frame(now);
+        std::string path;
+        if (!snapshot_path(path)) return;
+        const std::vector<uint8_t>& view = composer_.view();
+        int colours = 16;
+        for (uint8_t p : view)
+            if (p >= 16) colours = 256;
+        if (save_indexed_png(path, view, frame_.width, frame_.height, colours, frame_.rgb))
+            note("saved %s\n", path.c_str());
+        else
+            note("cannot write %s\n", path.c_str());
+    }
+
+    // The mouse cursor of frame_ is the one last presented.
+    bool same_cursor() const {
+        const video::Frame& f = frame_;
+        const Presented& p = presented_;
+        if (f.mouse_shown != p.shown) return false;
+        if (!f.mouse_shown) return true;
+        return f.mouse_x == p.x && f.mouse_y == p.y && f.hotx == p.hotx && f.hoty == p.hoty &&
+               std::memcmp(f.screen_mask, p.screen_mask, sizeof p.screen_mask) == 0 &&
+               std::memcmp(f.cursor_mask, p.cursor_mask, sizeof p.cursor_mask) == 0;
+    }
+
+    // A move of the pointer alone, in screen pixels: shown from here at the
+    // next frame, and left for the program to take at its next look, with
+    // no wake-up. The program is woken as before in text mode (the video
+    // module draws the cursor there) and while a button is held (a drag is
+    // followed as it goes).
+    void pointer_moved(int sx, int sy) {
+        bool own = window_ && frame_.graphics && buttons_held_ == 0;
+        PointerEvent m{false, sx, sy, 0, false};
+        m.quiet = own;
+        uint64_t serial = pointer_.push(m);
+        if (!own) return;
+        cursor_own_ = true;
+        cursor_serial_ = serial;
+        cursor_x_ = sx;
+        cursor_y_ = sy;
+        if (frame_.mouse_shown) cursor_moved_ = true;
     }
 
     // ------------------------------------------------------------ window
@@ -517,6 +619,13 @@ private:
             SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
             pointer_hidden_ = hide;
         }
+        presented_.shown = frame_.mouse_shown;
+        presented_.x = frame_.mouse_x;
+        presented_.y = frame_.mouse_y;
+        presented_.hotx = frame_.hotx;
+        presented_.hoty = frame_.hoty;
+        std::memcpy(presented_.screen_mask, frame_.screen_mask, sizeof presented_.screen_mask);
+        std::memcpy(presented_.cursor_mask, frame_.cursor_mask, sizeof presented_.cursor_mask);
         if (probe) probe(Probe::presented, &frame_);
     }
 
@@ -601,8 +710,11 @@ private:
         // desktop's, wherever others' runs or the user put it, is not.
         case SDL_MOUSEMOTION:
             if (script::active()) break;
-            if (window_ && e.motion.windowID == SDL_GetWindowID(window_))
-                pointer(PointerEvent{false, e.motion.x, e.motion.y, 0, false});
+            if (window_ && e.motion.windowID == SDL_GetWindowID(window_)) {
+                int sx = 0, sy = 0;
+                to_screen(scaler_.shown(), scaler_.screen_w(), scaler_.screen_h(), e.motion.x, e.motion.y, sx, sy);
+                pointer_moved(sx, sy);
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -611,8 +723,11 @@ private:
                         : e.button.button == SDL_BUTTON_RIGHT  ? 1
                         : e.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                : -1;
-            if (which >= 0)
-                pointer(PointerEvent{true, e.button.x, e.button.y, which, e.type == SDL_MOUSEBUTTONDOWN});
+            if (which >= 0) {
+                bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                buttons_held_ = down ? buttons_held_ | 1u << which : buttons_held_ & ~(1u << which);
+                pointer(PointerEvent{true, e.button.x, e.button.y, which, down});
+            }
             break;
         }
         case SDL_KEYDOWN: key_down(e.key.keysym); break;
@@ -654,6 +769,8 @@ private:
         if (k.scancode == SDL_SCANCODE_PRINTSCREEN || ctrl_f5) {
             swallowed_ = k.scancode;
             snap_ = true;
+            snap_asked_ = true;
+            snap_at_ = key_at_;
             input::wake();
             return;
         }
@@ -745,6 +862,19 @@ private:
     Clock::duration interval_ = std::chrono::microseconds(1000000 / 60);
     Clock::time_point next_frame_{};
     bool must_present_ = false, pointer_hidden_ = false;
+    bool cursor_own_ = false, cursor_moved_ = false;   // see pointer_moved
+    bool defer_x_ = false;                             // see wait_events
+    bool snap_asked_ = false;                          // see snapshot_here
+    Clock::time_point snap_at_{};
+    struct Presented {
+        bool shown = false;
+        int x = 0, y = 0, hotx = 0, hoty = 0;
+        uint16_t screen_mask[16] = {}, cursor_mask[16] = {};
+    } presented_;   // the mouse cursor as last presented
+    uint64_t cursor_serial_ = 0;
+    int cursor_x_ = 0, cursor_y_ = 0;
+    int taken_x_ = 0, taken_y_ = 0;   // the program's cursor position in the last frame taken
+    unsigned buttons_held_ = 0;
     bool closing_ = false;
     Clock::time_point close_at_{};
     bool full_screen_ = false;   // by hand, see toggle_full_screen
