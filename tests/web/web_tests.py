@@ -11,6 +11,7 @@ Each page is served by kewo-serve on 127.0.0.1. Cases:
              with [exit 0] in the page's title.
   idle-cpu   prints Chromium's CPU while the program waits for a key (a
              figure, not a check), then ends it with a key.
+  script-key a script's key step reaches the program blocked in getch.
 """
 import asyncio
 import faulthandler
@@ -202,6 +203,18 @@ async def key_exit(b):
     print("key-exit: 'q' through the protocol ended the program with [exit 0]")
 
 
+async def script_key(b):
+    # A script's key step for a program waiting in getch, as natively.
+    server = await open_page(b, os.path.join(WEB, "waitkey"), "?KEWO_SCRIPT=run.kws", {"run.kws": "key q\n"})
+    try:
+        status = await exit_status(b)
+        if status != 0:
+            fail(f"ended with {status}: the script's key did not arrive as 'q'")
+    finally:
+        server.close()
+    print("script-key: the script's 'key q' reached getch, [exit 0]")
+
+
 def chromium_cpu_s(root):
     """CPU seconds of Chromium's processes (the browser and its children)."""
     total = 0.0
@@ -276,7 +289,7 @@ async def no_freeze(b):
 
 async def main():
     case = {"test-snap": test_snap, "key-exit": key_exit, "idle-cpu": idle_cpu,
-            "no-freeze": no_freeze}.get(CASE)
+            "no-freeze": no_freeze, "script-key": script_key}.get(CASE)
     if CASE.startswith("classic-") and CASE[8:] in CLASSIC:
         name = CASE[8:]
         case = lambda b: classic(b, name)  # noqa: E731
