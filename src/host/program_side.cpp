@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -159,8 +160,8 @@ bool ProgramSide::feed_mouse(Clock::time_point now) {
     PointerQueue* q = v_->pointer();
     if (!q) return false;
     q->take(mouse_);
-    bool fed = false, moved = false;
-    uint64_t applied = 0;
+    bool fed = false;
+    uint64_t applied = 0, quiet = 0;
     while (!mouse_.empty()) {
         if (button_pending_) {
             if (mouse::unread() && now - button_at_ < button_hold) break;
@@ -168,12 +169,15 @@ bool ProgramSide::feed_mouse(Clock::time_point now) {
         }
         PointerEvent e = mouse_.front();
         mouse_.pop_front();
-        applied = e.serial;
+        (e.quiet ? quiet : applied) = e.serial;
         // Only where the pointer moved: a press or release taken after a
         // mode change has the spot in the old mode's pixels, and must
         // not carry the driver's position there (a PC's mouse reports
         // motion, not places).
-        if (e.x != event_x_ || e.y != event_y_) (e.quiet ? moved : fed) |= pointer_at(e.x, e.y);
+        if (e.x != event_x_ || e.y != event_y_) {
+            bool moved = pointer_at(e.x, e.y);
+            if (!e.quiet) fed |= moved;
+        }
         event_x_ = e.x;
         event_y_ = e.y;
         if (!e.button) continue;
@@ -184,9 +188,15 @@ bool ProgramSide::feed_mouse(Clock::time_point now) {
         fed = true;
     }
     // Published before the display is told: a frame it takes then has the
-    // driver's own position.
-    if (fed || moved) video::publish();
-    if (applied) q->set_applied(applied);
+    // driver's own position. Quiet moves alone wait for the next publish
+    // the program makes anyway (the display asks for one each frame).
+    uint64_t last = std::max(applied, quiet);
+    if (fed) {
+        video::publish();
+        q->set_applied(last);
+    } else if (last) {
+        q->applied_later(last);
+    }
     return fed;
 }
 

@@ -43,13 +43,25 @@ public:
     uint64_t sent() const { return sent_.load(std::memory_order_relaxed); }
     // Counts the events the program has applied and published.
     uint64_t applied() const { return applied_.load(std::memory_order_acquire); }
-    void set_applied(uint64_t n) { applied_.store(n, std::memory_order_release); }
+    // Program thread: after a publish, events up to `n` were applied.
+    void set_applied(uint64_t n) {
+        later_ = 0;
+        applied_.store(n, std::memory_order_release);
+    }
+    // Program thread: quiet moves up to `n` were applied, to be published
+    // with whatever the program publishes next (see published).
+    void applied_later(uint64_t n) { later_ = n; }
+    // Program thread, after a publish that changed the frame.
+    void published() {
+        if (later_) set_applied(later_);
+    }
     void count_input() { sent_.fetch_add(1, std::memory_order_relaxed); }
 
 private:
     std::mutex m_;
     std::deque<PointerEvent> events_;
     uint64_t pushed_ = 0;   // under m_: the serial of the last event queued
+    uint64_t later_ = 0;    // program thread: see applied_later
     std::atomic<uint64_t> sent_{0}, applied_{0};
 };
 

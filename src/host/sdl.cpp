@@ -188,6 +188,7 @@ private:
     // waiting for a frame wakes.
     static void published() {
         Display& d = get();
+        d.pointer_.published();
         if (d.armed_.exchange(false)) d.wake();
     }
 
