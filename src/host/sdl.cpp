@@ -27,10 +27,12 @@
 #include <thread>
 #include <vector>
 
+#include "../pc/png_file.h"
 #include "../pc/video.h"
 #include "cp437.h"
 #include "hosts.h"
 #include "idle.h"
+#include "program_side.h"
 #include "scale.h"
 #include "script.h"
 #include "sdl_keys.h"
@@ -41,13 +43,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A button change waits for the program to read the one before it, so a
-// quick click is not lost on a program that reads only the state; but not
-// longer than this, for a program that never reads the mouse.
-constexpr auto button_hold = std::chrono::milliseconds(50);
 // A program that makes no poll this long after the window was closed is
 // ended by the display thread.
 constexpr auto close_grace = std::chrono::seconds(2);
+// A snapshot the program has not taken this long after the key is taken
+// by the display thread.
+constexpr auto snapshot_grace = std::chrono::milliseconds(250);
 
 std::string program_name() {
     char path[4096];
@@ -57,30 +58,6 @@ std::string program_name() {
     const char* slash = std::strrchr(path, '/');
     return slash ? slash + 1 : path;
 }
-
-// Into KEWO_SNAPSHOTS=DIR when set, else the current directory.
-void snapshot() {
-    const char* dir = std::getenv("KEWO_SNAPSHOTS");
-    std::string prefix = dir && *dir ? std::string(dir) + (dir[std::strlen(dir) - 1] == '/' ? "" : "/") : "";
-    for (int i = 0; i < 1000; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "kewo-snap-%03d.png", i);
-        std::string path = prefix + name;
-        if (access(path.c_str(), F_OK) == 0) continue;
-        if (save_png(path, true)) note("saved %s\n", path.c_str());
-        else note("cannot write %s\n", path.c_str());
-        return;
-    }
-    note("no free snapshot name: %skewo-snap-000.png to kewo-snap-999.png all exist\n", prefix.c_str());
-}
-
-// Pointer input for the program's side, in screen pixels.
-struct MouseEvent {
-    bool button = false;   // else a move
-    int x = 0, y = 0;
-    int which = 0;         // 0 left, 1 right, 2 middle
-    bool down = false;
-};
 
 class Display;
 // Once started, for a signal handler (which must not construct it).
@@ -154,17 +131,8 @@ public:
         wake();
     }
 
-    // Program's thread: pointer input since the last call.
-    void take_mouse(std::deque<MouseEvent>& into) {
-        std::lock_guard<std::mutex> hold(m_);
-        while (!mouse_.empty()) {
-            into.push_back(mouse_.front());
-            mouse_.pop_front();
-        }
-    }
-
+    PointerQueue& pointer_queue() { return pointer_; }
     bool take_snapshot() { return snap_.exchange(false); }
-    uint64_t sent() const { return sent_.load(std::memory_order_relaxed); }
 
     // At exit: the window closes with the process, before static objects go.
     void stop() {
@@ -220,6 +188,7 @@ private:
     // waiting for a frame wakes.
     static void published() {
         Display& d = get();
+        d.pointer_.published();
         if (d.armed_.exchange(false)) d.wake();
     }
 
@@ -360,6 +329,10 @@ private:
             if (open && !window_) create_window();
             if (warp) warp_pointer(wx, wy);
             frame(now);
+            if (snap_asked_ && now >= snap_at_ + snapshot_grace) {
+                snap_asked_ = false;
+                if (snap_.exchange(false)) snapshot_here(now);
+            }
         }
     }
 
@@ -395,9 +368,21 @@ private:
             pushes_seen_ = pushes;
             timeout = std::min(timeout, 1);
         }
-        pollfd p[2] = {{x_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-        int ready = poll(p, 2, timeout);
-        if (ready > 0 && (p[1].revents & POLLIN)) {
+        // While only the pointer moves, the connection is read at the
+        // display's pace, when the next frame is due: the cursor is shown no
+        // sooner anyway, and a move each few milliseconds no longer wakes
+        // the thread each time. Anything else read ends that.
+        bool deferred = false;
+        if (defer_x_) {
+            auto left = std::chrono::duration_cast<std::chrono::microseconds>(next_frame_ - Clock::now()).count();
+            if (left > 0) {
+                deferred = true;
+                timeout = std::min(timeout, int((left + 999) / 1000));
+            }
+        }
+        pollfd p[2] = {{wake_fd_, POLLIN, 0}, {x_fd_, POLLIN, 0}};
+        int ready = poll(p, deferred ? 1 : 2, timeout);
+        if (ready > 0 && (p[0].revents & POLLIN)) {
             uint64_t n = 0;
             ssize_t got = read(wake_fd_, &n, sizeof n);
             (void)got;
@@ -405,46 +390,128 @@ private:
         // A wake alone (a publish, a command) needs no pump: the queue was
         // emptied and the connection has nothing. A timeout pumps too, for
         // SDL's own chores (the screen saver's reset).
-        if (ready <= 0 || p[0].revents != 0) SDL_PumpEvents();
+        if (ready <= 0 || (!deferred && p[1].revents != 0)) {
+            SDL_PumpEvents();
+            if (!drain() && ready <= 0) defer_x_ = false;   // the pointer stopped
+            return;
+        }
         drain();
     }
 
     // Events already pumped into SDL's queue, without pumping again.
     bool drain() {
         SDL_Event e[32];
-        bool any = false;
+        bool any = false, moves = false, other = false;
         int n;
         while ((n = SDL_PeepEvents(e, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
-            for (int i = 0; i < n; ++i) dispatch(e[i]);
+            for (int i = 0; i < n; ++i) {
+                dispatch(e[i]);
+                bool move = e[i].type == SDL_MOUSEMOTION && !script::active() && buttons_held_ == 0;
+                moves |= move;
+                other |= !move && e[i].type != wake_type_;
+            }
             any = true;
         }
+        if (other) defer_x_ = false;
+        else if (moves) defer_x_ = cursor_own_;
         return any;
     }
 
     int timeout_ms(Clock::time_point now) const {
         // Nothing due: sleep until an event, a publish or a command wakes us.
         auto until = now + std::chrono::seconds(10);
-        if (attached_ && !armed_) until = next_frame_;
+        if (attached_ && (!armed_ || cursor_moved_)) until = next_frame_;
         if (closing_) until = std::min(until, close_at_ + close_grace);
+        if (snap_asked_) until = std::min(until, snap_at_ + snapshot_grace);
         auto left = std::chrono::duration_cast<std::chrono::microseconds>(until - now).count();
         return left <= 0 ? 0 : int((left + 999) / 1000);
     }
 
     // A frame when one is due: take what the program published; when nothing
     // came, ask for a publish and wait for it (the listener wakes us).
+    // A pointer move the display shows itself moves only the cursor, drawn
+    // where the pointer is until the program has taken that move.
     void frame(Clock::time_point now) {
         if (now < next_frame_) return;
         if (probe) probe(Probe::taking, nullptr);
+        // Read before the take: a frame published after the program applied
+        // a move has its position (the driver's, within its limits).
+        uint64_t applied = pointer_.applied();
         armed_.store(true);
         video::request_publish();
         changed_rects_.clear();
         bool full = false;
         bool got = video::take(frame_, changed_rects_, full);
         if (got && frame_.wanted && !window_) create_window();
-        if (!got && !must_present_) return;
+        if (got) {
+            taken_x_ = frame_.mouse_x;
+            taken_y_ = frame_.mouse_y;
+        }
+        if (cursor_own_ && applied >= cursor_serial_) {
+            cursor_own_ = false;
+            cursor_moved_ = true;
+        }
+        frame_.mouse_x = cursor_own_ ? cursor_x_ : taken_x_;
+        frame_.mouse_y = cursor_own_ ? cursor_y_ : taken_y_;
+        bool moved = cursor_moved_;
+        cursor_moved_ = false;
+        if (!got && !must_present_ && !moved) return;
+        // Presented: the next frame is taken when due, not at the next publish.
         armed_.store(false);
+        // The program caught up with a move shown already: nothing to draw.
+        if (!full && !must_present_ && changed_rects_.empty() && same_cursor()) {
+            next_frame_ = now + interval_;
+            return;
+        }
         present(full || must_present_);
         next_frame_ = now + interval_;
+    }
+
+    // A snapshot the program did not take in time (it computes without
+    // polling): the latest frame the program published, as the window
+    // shows it, cursor included.
+    void snapshot_here(Clock::time_point now) {
+        next_frame_ = Clock::time_point{};
+        frame(now);
+        std::string path;
+        if (!snapshot_path(path)) return;
+        const std::vector<uint8_t>& view = composer_.view();
+        int colours = 16;
+        for (uint8_t p : view)
+            if (p >= 16) colours = 256;
+        if (save_indexed_png(path, view, frame_.width, frame_.height, colours, frame_.rgb))
+            note("saved %s\n", path.c_str());
+        else
+            note("cannot write %s\n", path.c_str());
+    }
+
+    // The mouse cursor of frame_ is the one last presented.
+    bool same_cursor() const {
+        const video::Frame& f = frame_;
+        const Presented& p = presented_;
+        if (f.mouse_shown != p.shown) return false;
+        if (!f.mouse_shown) return true;
+        return f.mouse_x == p.x && f.mouse_y == p.y && f.hotx == p.hotx && f.hoty == p.hoty &&
+               std::memcmp(f.screen_mask, p.screen_mask, sizeof p.screen_mask) == 0 &&
+               std::memcmp(f.cursor_mask, p.cursor_mask, sizeof p.cursor_mask) == 0;
+    }
+
+    // A move of the pointer alone, in screen pixels: shown from here at the
+    // next frame, and left for the program to take at its next look, with
+    // no wake-up. The program is woken as before in text mode (the video
+    // module draws the cursor there) and while a button is held (a drag is
+    // followed as it goes).
+    void pointer_moved(int sx, int sy) {
+        bool own = window_ && frame_.graphics && buttons_held_ == 0;
+        PointerEvent m{false, sx, sy, 0, false};
+        m.quiet = own;
+        uint64_t serial = pointer_.push(m);
+        if (!own) return;
+        cursor_own_ = true;
+        cursor_serial_ = serial;
+        cursor_x_ = sx;
+        cursor_y_ = sy;
+        if (frame_.mouse_shown) cursor_moved_ = true;
     }
 
     // ------------------------------------------------------------ window
@@ -553,6 +620,13 @@ private:
             SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
             pointer_hidden_ = hide;
         }
+        presented_.shown = frame_.mouse_shown;
+        presented_.x = frame_.mouse_x;
+        presented_.y = frame_.mouse_y;
+        presented_.hotx = frame_.hotx;
+        presented_.hoty = frame_.hoty;
+        std::memcpy(presented_.screen_mask, frame_.screen_mask, sizeof presented_.screen_mask);
+        std::memcpy(presented_.cursor_mask, frame_.cursor_mask, sizeof presented_.cursor_mask);
         if (probe) probe(Probe::presented, &frame_);
     }
 
@@ -637,8 +711,11 @@ private:
         // desktop's, wherever others' runs or the user put it, is not.
         case SDL_MOUSEMOTION:
             if (script::active()) break;
-            if (window_ && e.motion.windowID == SDL_GetWindowID(window_))
-                pointer(MouseEvent{false, e.motion.x, e.motion.y, 0, false});
+            if (window_ && e.motion.windowID == SDL_GetWindowID(window_)) {
+                int sx = 0, sy = 0;
+                to_screen(scaler_.shown(), scaler_.screen_w(), scaler_.screen_h(), e.motion.x, e.motion.y, sx, sy);
+                pointer_moved(sx, sy);
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -647,8 +724,11 @@ private:
                         : e.button.button == SDL_BUTTON_RIGHT  ? 1
                         : e.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                : -1;
-            if (which >= 0)
-                pointer(MouseEvent{true, e.button.x, e.button.y, which, e.type == SDL_MOUSEBUTTONDOWN});
+            if (which >= 0) {
+                bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                buttons_held_ = down ? buttons_held_ | 1u << which : buttons_held_ & ~(1u << which);
+                pointer(PointerEvent{true, e.button.x, e.button.y, which, down});
+            }
             break;
         }
         case SDL_KEYDOWN: key_down(e.key.keysym); break;
@@ -665,23 +745,17 @@ private:
         request_quit();
     }
 
-    void pointer(MouseEvent m) {
+    void pointer(PointerEvent m) {
         int sx = 0, sy = 0;
         to_screen(scaler_.shown(), scaler_.screen_w(), scaler_.screen_h(), m.x, m.y, sx, sy);
         m.x = sx;
         m.y = sy;
-        {
-            std::lock_guard<std::mutex> hold(m_);
-            if (mouse_.size() >= 4096) mouse_.pop_front();
-            mouse_.push_back(m);
-        }
-        sent_.fetch_add(1, std::memory_order_relaxed);
-        input::wake();
+        pointer_.push(m);
     }
 
     void send(const input::Key& k) {
         input::key(k);
-        sent_.fetch_add(1, std::memory_order_relaxed);
+        pointer_.count_input();
     }
 
     // A press whose character the layout decides waits for the text SDL
@@ -696,6 +770,8 @@ private:
         if (k.scancode == SDL_SCANCODE_PRINTSCREEN || ctrl_f5) {
             swallowed_ = k.scancode;
             snap_ = true;
+            snap_asked_ = true;
+            snap_at_ = key_at_;
             input::wake();
             return;
         }
@@ -764,9 +840,8 @@ private:
     bool stop_ = false, open_wanted_ = false, warp_ = false;
     int warp_x_ = 0, warp_y_ = 0;
     int scale_ = 0;                       // 0: fitted to the display
-    std::deque<MouseEvent> mouse_;
+    PointerQueue pointer_;
     std::atomic<bool> attached_{false}, armed_{false}, snap_{false};
-    std::atomic<uint64_t> sent_{0};
     std::mutex wake_m_;
     bool alive_ = false;                  // SDL is up: events may be pushed
     Uint32 wake_type_ = 0;
@@ -788,6 +863,19 @@ private:
     Clock::duration interval_ = std::chrono::microseconds(1000000 / 60);
     Clock::time_point next_frame_{};
     bool must_present_ = false, pointer_hidden_ = false;
+    bool cursor_own_ = false, cursor_moved_ = false;   // see pointer_moved
+    bool defer_x_ = false;                             // see wait_events
+    bool snap_asked_ = false;                          // see snapshot_here
+    Clock::time_point snap_at_{};
+    struct Presented {
+        bool shown = false;
+        int x = 0, y = 0, hotx = 0, hoty = 0;
+        uint16_t screen_mask[16] = {}, cursor_mask[16] = {};
+    } presented_;   // the mouse cursor as last presented
+    uint64_t cursor_serial_ = 0;
+    int cursor_x_ = 0, cursor_y_ = 0;
+    int taken_x_ = 0, taken_y_ = 0;   // the program's cursor position in the last frame taken
+    unsigned buttons_held_ = 0;
     bool closing_ = false;
     Clock::time_point close_at_{};
     bool full_screen_ = false;   // by hand, see toggle_full_screen
@@ -805,141 +893,34 @@ private:
     SDL_Scancode swallowed_ = SDL_SCANCODE_UNKNOWN;
 };
 
-// The program's side of the window: applies pointer input on the program's
-// thread, takes script steps and snapshots there, and rests when the
-// program only looks for input that does not come.
-class Sdl final : public Host {
+// The window as the program's half sees it: the display thread takes the
+// frames; at each look the program only blinks the text screen.
+class SdlViewer final : public Viewer {
 public:
-    explicit Sdl(Display& d) : d_(d) {}
-    const char* name() const override { return "sdl"; }
-
-    void open(int, int) override {
-        mouse::Cursor c = mouse::cursor();
-        host_x_ = c.shown_x;
-        host_y_ = c.shown_y;
-        d_.open_window();
-    }
-
-    // The window stays and shows the text screen, as a monitor would.
-    void close() override { mouse_.clear(); }
-
-    void poll(Poll kind) override {
-        if (kind == Poll::rest) {   // delay keeps its own time
-            script::on_poll(kind);
-            return;
-        }
-        auto now = Clock::now();
-        auto entered = poll_entered == Clock::time_point{} ? now : poll_entered;
-        bool fed = feed_mouse(now);
-        fed |= script::on_poll(kind);
-        fed |= chores();
-        auto rest = rester_.next(entered, !fed);
-        if (rest.count() > 0) {
-            input::rest(std::chrono::duration_cast<std::chrono::microseconds>(rest));
-            // Pointer input that woke the rest reaches the driver before it answers.
-            if (feed_mouse(Clock::now())) video::publish();
-        }
-        rester_.returned(Clock::now());
-    }
-
-    void wait_key() override {
-        while (!quit_requested()) {
-            bool fed = feed_mouse(Clock::now());
-            fed |= script::on_wait_key();
-            fed |= chores();
-            if (keyboard::waiting() > 0 || quit_requested() || input::queued()) return;
-            if (!fed) input::rest(button_pending_ ? std::chrono::milliseconds(1) : Rester::longest);
-        }
-    }
-
-private:
-    // Snapshots, the pointer following the program, and whether anything is
-    // new: input the display sent, or a frame the program drew.
-    bool chores() {
-        bool fed = false;
+    explicit SdlViewer(Display& d) : d_(d) {}
+    void opened() override { d_.open_window(); }
+    PointerQueue* pointer() override { return &d_.pointer_queue(); }
+    bool snapshot_asked() override { return d_.take_snapshot(); }
+    void warp(int sx, int sy) override { d_.warp(sx, sy); }
+    bool looked(Poll kind, bool) override {
+        if (kind == Poll::rest) return false;
         // The timer's tick blinks the text screen only outside the PC; a
         // program waiting in getch or polling kbhit is inside it.
         if (video::text_blink_update()) video::publish();
-        if (d_.take_snapshot()) {
-            snapshot();
-            fed = true;
-        }
-        // The desktop's pointer follows the program's moves of the cursor,
-        // but not a script's: that would move it for every window on the
-        // display.
-        mouse::Cursor c = mouse::cursor();
-        if (c.shown_x != host_x_ || c.shown_y != host_y_) {
-            host_x_ = c.shown_x;
-            host_y_ = c.shown_y;
-            if (!script::active()) d_.warp(c.shown_x, c.shown_y);
-        }
-        uint64_t sent = d_.sent(), pub = video::published();
-        if (sent != seen_sent_ || pub != seen_pub_) fed = true;
-        seen_sent_ = sent;
+        uint64_t pub = video::published();
+        bool drew = pub != seen_pub_;
         seen_pub_ = pub;
-        return fed;
+        return drew;
     }
 
-    // Pointer events in order; see button_hold.
-    bool feed_mouse(Clock::time_point now) {
-        d_.take_mouse(mouse_);
-        bool fed = false;
-        while (!mouse_.empty()) {
-            if (button_pending_) {
-                if (mouse::unread() && now - button_at_ < button_hold) break;
-                button_pending_ = false;
-            }
-            MouseEvent e = mouse_.front();
-            mouse_.pop_front();
-            // Only where the pointer moved: a press or release taken after a
-            // mode change has the spot in the old mode's pixels, and must
-            // not carry the driver's position there (a PC's mouse reports
-            // motion, not places).
-            if (e.x != event_x_ || e.y != event_y_) fed |= pointer_at(e.x, e.y);
-            event_x_ = e.x;
-            event_y_ = e.y;
-            if (!e.button) continue;
-            mouse::button(e.which, e.down);
-            if (e.down && probe) probe(Probe::press, nullptr);
-            button_pending_ = true;
-            button_at_ = now;
-            fed = true;
-        }
-        if (fed) video::publish();
-        return fed;
-    }
-
-    bool pointer_at(int sx, int sy) {
-        mouse::Cursor c = mouse::cursor();
-        if (sx == c.shown_x && sy == c.shown_y) return false;
-        mouse::move_shown(sx, sy);
-        c = mouse::cursor();  // as the driver clamped it
-        host_x_ = c.shown_x;
-        host_y_ = c.shown_y;
-        return true;
-    }
-
+private:
     Display& d_;
-    std::deque<MouseEvent> mouse_;
-    bool button_pending_ = false;
-    Clock::time_point button_at_{};
-    int host_x_ = 0, host_y_ = 0;   // where the host last put the driver's position
-    int event_x_ = -1, event_y_ = -1;   // the last pointer event's spot
-    uint64_t seen_sent_ = 0, seen_pub_ = 0;
-    Rester rester_;
+    uint64_t seen_pub_ = 0;
 };
 
 }  // namespace
 
-void (*probe)(Probe, const video::Frame*) = nullptr;
-
 void start_display() { Display::get().start(); }
-
-bool first_to_say_the_end() {
-    static std::atomic<bool> said{false};
-    static_assert(std::atomic<bool>::is_always_lock_free);
-    return !said.exchange(true);
-}
 
 bool end_unpolled_by_display() {
     Display* d = started_display.load();
@@ -954,7 +935,7 @@ std::unique_ptr<Host> make_sdl(const Settings& s, std::string& error) {
     // KEWO_SCALE given: that scale; else the largest that fits the display.
     const char* given = std::getenv("KEWO_SCALE");
     d.attach(given && *given ? s.scale : 0);
-    return std::make_unique<Sdl>(d);
+    return std::make_unique<ProgramSide>("sdl", std::make_unique<SdlViewer>(d), Pace::window);
 }
 
 }  // namespace pc::hosts

@@ -12,7 +12,9 @@
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
-#if !defined(__EMSCRIPTEN__)
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/threading.h>
+#else
 #include <link.h>
 #include <ucontext.h>
 #endif
@@ -199,6 +201,12 @@ namespace irq {
 bool program_thread() {
     Clock& c = clk();
     if (c.tid == 0) {
+#if defined(__EMSCRIPTEN__)
+        // The page's main thread is the host: its calls into the PC (its
+        // start-up with a script loaded, a key) must not claim the program's
+        // thread, whose keys would then never be serviced.
+        if (emscripten_is_main_browser_thread()) return false;
+#endif
         c.tid = this_tid();
         pthread_atfork(nullptr, nullptr, after_fork_child);
     }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "png_file.h"
 #include "video.h"
 
 namespace pc {
@@ -19,7 +21,7 @@ namespace {
 
 // No C++ object with a destructor lives in this frame: libpng reports errors
 // by longjmp back to the setjmp below.
-bool write_png(FILE* f, const uint8_t* pixels, int w, int h, png_bytep* rows) {
+bool write_png(FILE* f, const uint8_t* pixels, int w, int h, int n, const uint32_t* rgb, png_bytep* rows) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -34,15 +36,13 @@ bool write_png(FILE* f, const uint8_t* pixels, int w, int h, png_bytep* rows) {
     png_init_io(png, f);
     // 16 colours fit 4 bits a pixel, mode 13h's 256 take 8; the rows we hand
     // over hold one index a byte.
-    int n = video::colours();
     png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), n > 16 ? 8 : 4, PNG_COLOR_TYPE_PALETTE,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color colours[256];
     for (int i = 0; i < n; ++i) {
-        uint32_t rgb = video::rgb(i);
-        colours[i].red = png_byte(rgb >> 16);
-        colours[i].green = png_byte(rgb >> 8);
-        colours[i].blue = png_byte(rgb);
+        colours[i].red = png_byte(rgb[i] >> 16);
+        colours[i].green = png_byte(rgb[i] >> 8);
+        colours[i].blue = png_byte(rgb[i]);
     }
     png_set_PLTE(png, info, colours, n);
     png_write_info(png, info);
@@ -61,7 +61,20 @@ bool save_png(const std::string& path, bool with_cursor) {
     std::vector<uint8_t> pixels;
     Screen s;
     shown_screen(pixels, s.width, s.height, with_cursor);
-    if (s.width <= 0 || s.height <= 0 || pixels.size() != std::size_t(s.width) * s.height) return false;
+    int n = video::colours();
+    uint32_t rgb[256];
+    for (int i = 0; i < n; ++i) rgb[i] = video::rgb(i);
+    return save_indexed_png(path, pixels, s.width, s.height, n, rgb);
+}
+
+bool save_indexed_png(const std::string& path, const std::vector<uint8_t>& pixels, int width, int height,
+                      int colours, const uint32_t* rgb) {
+    Screen s;
+    s.width = width;
+    s.height = height;
+    int n = std::clamp(colours, 1, 256);
+    if (path.empty() || s.width <= 0 || s.height <= 0 || pixels.size() != std::size_t(s.width) * s.height)
+        return false;
     std::vector<png_bytep> rows(std::size_t(s.height));
 
     std::string tmp = path + ".XXXXXX";
@@ -77,7 +90,7 @@ bool save_png(const std::string& path, bool with_cursor) {
         std::remove(tmp.c_str());
         return false;
     }
-    bool ok = write_png(f, pixels.data(), s.width, s.height, rows.data());
+    bool ok = write_png(f, pixels.data(), s.width, s.height, n, rgb, rows.data());
     ok = std::fflush(f) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
     if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;

@@ -4,6 +4,8 @@
             a single poll, prints "drawn", then waits in getch ('q' ends it)
      spin   draws a square, prints "spinning", then computes for ever
             without calling the PC at all
+     pointer  as spin, with the mouse cursor shown first and one delay(1)
+            after the drawing
      text   stays in text mode and writes letters with gotoxy and putch
             for ever, row 1 first, never reading a key */
 #include <stdio.h>
@@ -12,6 +14,7 @@
 #include <time.h>
 
 #include "pc/conio.h"
+#include "pc/dos.h"
 #include "pc/graphics.h"
 
 static double now_s(void) {
@@ -48,14 +51,24 @@ int main(void) {
         fflush(stdout);
         while (getch() != 'q') {
         }
-    } else if (mode && strcmp(mode, "spin") == 0) {
+    } else if (mode && (strcmp(mode, "spin") == 0 || strcmp(mode, "pointer") == 0)) {
+        if (strcmp(mode, "pointer") == 0) {
+            union REGS r;
+            memset(&r, 0, sizeof r);
+            int86(0x33, &r, &r);   /* reset */
+            r.x.ax = 1;            /* show */
+            int86(0x33, &r, &r);
+        }
         setfillstyle(SOLID_FILL, RED);
         bar(10, 10, 29, 29);
         printf("spinning\n");
         fflush(stdout);
+        /* Starts the PC's clock, whose ticks publish what was drawn while
+           the program computes. */
+        if (strcmp(mode, "pointer") == 0) delay(1);
         for (;;) compute(1);
     } else {
-        fprintf(stderr, "PAINTER: '%s' is not one of draw, spin, text\n", mode ? mode : "");
+        fprintf(stderr, "PAINTER: '%s' is not one of draw, spin, pointer, text\n", mode ? mode : "");
         closegraph();
         return 2;
     }

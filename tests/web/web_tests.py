@@ -21,6 +21,7 @@ Each page is served by kewo-serve on 127.0.0.1. Cases:
   page-keys  Ctrl+F5's PNG of the canvas and Alt+Enter's full screen, neither
              reaching the program.
   cmake-web  kewo_add_dos_program(NAME WEB ...) builds a page that runs.
+  script-key a script's key step reaches the program blocked in getch.
 """
 import asyncio
 import base64
@@ -244,6 +245,18 @@ async def key_exit(b):
     print("key-exit: 'q' through the protocol ended the program with [exit 0]")
 
 
+async def script_key(b):
+    # A script's key step for a program waiting in getch, as natively.
+    server = await open_page(b, os.path.join(WEB, "waitkey"), "?KEWO_SCRIPT=run.kws", {"run.kws": "key q\n"})
+    try:
+        status = await exit_status(b)
+        if status != 0:
+            fail(f"ended with {status}: the script's key did not arrive as 'q'")
+    finally:
+        server.close()
+    print("script-key: the script's 'key q' reached getch, [exit 0]")
+
+
 def chromium_cpu_s(root):
     """CPU seconds of Chromium's processes (the browser and its children)."""
     total = 0.0
@@ -461,7 +474,7 @@ async def cmake_web(b):
 async def main():
     case = {"test-snap": test_snap, "key-exit": key_exit, "idle-cpu": idle_cpu,
             "no-freeze": no_freeze, "spin": spin, "stdout": stdout, "speaker": speaker,
-            "page-keys": page_keys, "cmake-web": cmake_web}.get(CASE)
+            "page-keys": page_keys, "cmake-web": cmake_web, "script-key": script_key}.get(CASE)
     if CASE.startswith("classic-") and CASE[8:] in CLASSIC:
         name = CASE[8:]
         case = lambda b: classic(b, name)  # noqa: E731

@@ -1,7 +1,7 @@
 // The page's host: the program runs on a worker and publishes its screen as
 // RGBA into memory the page's main thread shares; the page presents it on
 // its next animation frame and hands keys and the mouse to the input queue.
-// Input, rests and the script are as the headless host has them.
+// Input, rests and the script are the shared program's half (program_side.h).
 #include <emscripten.h>
 #include <emscripten/threading.h>
 
@@ -13,9 +13,7 @@
 
 #include "../../pc/video.h"
 #include "../hosts.h"
-#include "../idle.h"
-#include "../quiet_rest.h"
-#include "../script.h"
+#include "../program_side.h"
 
 namespace pc::hosts {
 namespace {
@@ -31,6 +29,7 @@ struct Published {
     std::atomic<uint32_t> seq{0};   // the page waits on this
 };
 Published published;
+PointerQueue pointer_queue;
 
 void publish() {
     static std::vector<uint8_t> indices;
@@ -84,54 +83,39 @@ uint64_t look(bool now = true) {
     return h;
 }
 
-class Page final : public Host {
+// The page as the program's half sees it: the program publishes at its
+// looks, at most at the display's rate, and the page takes the frame.
+class Page final : public Viewer {
 public:
-    const char* name() const override { return "page"; }
-    void open(int, int) override { publish(); }
-    void close() override { publish(); }
-    void poll(Poll kind) override {
-        bool fed = script::on_poll(kind);
-        uint64_t drawn = look(kind == Poll::rest);
+    void opened() override { publish(); }
+    void closed() override { publish(); }
+    PointerQueue* pointer() override { return &pointer_queue; }
+    bool looked(Poll kind, bool waiting) override {
+        uint64_t drawn = look(kind == Poll::rest || waiting);
         bool changed = drawn != seen_drawn_ || first_;
         seen_drawn_ = drawn;
         first_ = false;
-        if (changed) {
-            auto now = Clock::now();
-            // At most the display's rate; the last change is published at a later look.
-            if (now - last_publish_ >= std::chrono::milliseconds(15)) {
-                publish();
-                last_publish_ = now;
-                dirty_ = false;
-            } else {
-                dirty_ = true;
-            }
-            fed = true;
-        } else if (dirty_) {
-            publish();
+        // A program waiting for a key shows what it drew at once.
+        if (waiting || !changed) {
+            if (changed || dirty_) publish();
             dirty_ = false;
+            return false;
         }
-        if (kind == Poll::rest) return;
-        if (idler_.rest(!fed)) rest_.rest();
-        else rest_.reset();
-    }
-    void wait_key() override {
-        if (dirty_ || look() != seen_drawn_) {
-            seen_drawn_ = look();
-            dirty_ = false;
+        // At most the display's rate; the last change is published at a later look.
+        auto now = Clock::now();
+        if (now - last_publish_ >= std::chrono::milliseconds(15)) {
             publish();
+            last_publish_ = now;
+            dirty_ = false;
+        } else {
+            dirty_ = true;
         }
-        while (!quit_requested()) {
-            bool fed = script::on_wait_key();
-            if (keyboard::waiting() > 0 || quit_requested() || input::queued()) return;
-            if (!fed) rest_.rest();
-        }
+        return true;
     }
 
 private:
     using Clock = std::chrono::steady_clock;
 
-    Idler idler_{8, std::chrono::milliseconds(10)};
-    QuietRest rest_;
     Clock::time_point last_publish_{};
     uint64_t seen_drawn_ = 0;
     bool first_ = true, dirty_ = false;
@@ -142,12 +126,10 @@ private:
 // The selection asks for a window; in the page, the page is the window.
 void start_display() {}
 bool sdl_available(std::string&) { return true; }
-std::unique_ptr<Host> make_sdl(const Settings&, std::string&) { return std::make_unique<Page>(); }
-bool end_unpolled_by_display() { return false; }
-bool first_to_say_the_end() {
-    static std::atomic<bool> said{false};
-    return !said.exchange(true);
+std::unique_ptr<Host> make_sdl(const Settings&, std::string&) {
+    return std::make_unique<ProgramSide>("page", std::make_unique<Page>(), Pace::quiet);
 }
+bool end_unpolled_by_display() { return false; }
 
 }  // namespace pc::hosts
 
@@ -168,8 +150,15 @@ EMSCRIPTEN_KEEPALIVE uint32_t* kewo_web_take(int* wh) {
 EMSCRIPTEN_KEEPALIVE void kewo_web_key(int make, int e0, int bios, int down) {
     pc::input::key(pc::input::Key{uint8_t(make), e0 != 0, uint16_t(bios), down != 0});
 }
+// In the canvas's pixels, which are the screen's; a button at the last move's spot.
 EMSCRIPTEN_KEEPALIVE void kewo_web_mouse(int x, int y, int button, int down) {
-    if (button < 0) pc::input::mouse_move(x, y);
-    else pc::input::mouse_button(button, down != 0);
+    static int at_x = 0, at_y = 0;   // the page's main thread alone calls this
+    if (button < 0) {
+        at_x = x;
+        at_y = y;
+        pc::hosts::pointer_queue.push(pc::hosts::PointerEvent{false, x, y, 0, false});
+    } else {
+        pc::hosts::pointer_queue.push(pc::hosts::PointerEvent{true, at_x, at_y, button, down != 0});
+    }
 }
 }
