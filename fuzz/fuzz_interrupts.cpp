@@ -67,6 +67,11 @@ void fill_regs(Reader& in, union REGS& r) {
     r.x.flags = in.u16();
 }
 
+// On 23h, as a program that lets a break go on: what DOS has there ends
+// the program at a break its functions find (after a 1Bh, or a Ctrl+C stored
+// in the keystroke buffer), which a run cannot go on from either.
+void go_on() {}
+
 void issue(Reader& in, bool with_segments) {
     int16_t n = interrupt_number(in);
     union REGS r{}, out{};
@@ -74,6 +79,7 @@ void issue(Reader& in, bool with_segments) {
     // Ending the program (21h AH 00h, 31h, 4Ch) is its documented answer, and
     // the one a run cannot go on from: ask for the version instead.
     if (n == 0x21 && (r.h.ah == 0x00 || r.h.ah == 0x31 || r.h.ah == 0x4C)) r.h.ah = 0x30;
+    setvect(0x23, go_on);
     if (!with_segments) {
         switch (in.u8() % 3) {
         case 0: int86(n, &r, &out); break;
