@@ -95,14 +95,28 @@ struct Ellipse {
 // the ellipse's own parameter (x = rx cos t, y = ry sin t, y up).
 struct Sweep {
     bool full = true;
-    int sweep = 360;
+    int start = 0, sweep = 360;   // degrees, start in [0, 360)
     double ax = 1, ay = 0, bx = 1, by = 0;
+    // What the sweep holds of the open quadrant q (0 up right, 1 up left,
+    // 2 down left, 3 down right): none, all, or part (an edge inside it).
+    // The outline's sides off the centre row and column lie inside one
+    // quadrant, whose whole is then answered at once.
+    enum Holds : uint8_t { none, all, part };
+    Holds quadrant(int q) const {
+        if (full) return all;
+        if (sweep == 0) return none;
+        int r = (90 * q - start + 360) % 360;   // the quadrant's start past the sweep's
+        if (r > 270) return part;               // the start edge lies inside it
+        if (r + 90 <= sweep) return all;
+        return r >= sweep ? none : part;
+    }
     static Sweep of(int stangle, int endangle) {
         Sweep s;
         long long d = (long long)endangle - stangle;
         if (d >= 360 || d <= -360) return s;
         int a = int(((long long)stangle % 360 + 360) % 360), b = int(((long long)endangle % 360 + 360) % 360);
         s.full = false;
+        s.start = a;
         s.sweep = (b - a + 360) % 360;
         if (s.sweep == 0 && d != 0) s.full = true;
         const double rad = M_PI / 180.0;
@@ -345,6 +359,120 @@ struct Widths {
     }
 };
 
+// The outline where a sweep short of the whole holds, rows ylo..yhi.
+[[gnu::noinline]] void partial_outline(const Clip& c, const Ellipse& e, const Sweep& s, uint8_t colour, i64 ylo, i64 yhi,
+                                       const Widths& ws) {
+    uint8_t* page = fb();
+    const std::size_t w = std::size_t(st().w);
+    RowSweep::Edges edges(e, s);
+    const Columns cols(e, s, c);
+    // A row's crossings, made once for its sides that need them.
+    std::optional<RowSweep> rs;
+    auto test = [&](i64 y, i64 x0, i64 x1) {
+        x0 = std::max(x0, c.x0), x1 = std::min(x1, c.x1);
+        if (x0 > x1) return;
+        if (!rs || rs->y != y) rs.emplace(e, s, edges, cols, y, c);
+        uint8_t* row = page + std::size_t(y) * w;
+        sweep_runs(s, *rs, x0, x1, [&](i64 l, i64 r) { fill_bytes(row + std::size_t(l), colour, std::size_t(r - l + 1)); });
+    };
+    auto fill = [&](i64 y, i64 x0, i64 x1) {
+        x0 = std::max(x0, c.x0), x1 = std::min(x1, c.x1);
+        if (x0 <= x1) fill_bytes(page + std::size_t(y) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
+    };
+    // A quadrant the sweep holds part of: each edge inside it crosses the
+    // sides of a band of rows, found from where its line meets the
+    // outline. A side's columns only shrink with its row's distance from
+    // the centre and an edge's crossing only moves out, so the rows
+    // before a band lie wholly beyond its line (by more than `margin`
+    // columns) and those after it wholly short of it: between the bands
+    // the answer is one for all rows, asked of one pixel. Only the bands'
+    // rows are tested pixel by pixel.
+    struct Part {
+        i64 lo[2], hi[2];
+        int n = 0;
+        int8_t answer[3] = {-1, -1, -1};
+    };
+    constexpr double margin = 2;
+    auto part_of = [&](int q, i64 k0, i64 k1) {
+        Part p;
+        const int end = (s.start + s.sweep) % 360;
+        for (int deg : {s.start, end}) {
+            if (deg % 90 == 0 || deg / 90 != q) continue;
+            double t = deg * M_PI / 180.0;
+            // The crossing's columns out from the centre per row out.
+            double m = std::fabs(std::cos(t) / std::sin(t)) * double(std::max<i64>(e.rx, 1)) /
+                       double(std::max<i64>(e.ry, 1));
+            auto a_of = [&](i64 k) {
+                i64 a, b;
+                ws.row(k, a, b);
+                return a;
+            };
+            auto b_of = [&](i64 k) { return ws.w(k); };
+            auto near_end = [&](i64 k) { return double(a_of(k)) <= double(k) * m + margin; };
+            auto far_end = [&](i64 k) { return double(b_of(k)) >= double(k) * m - margin; };
+            i64 guess = std::clamp<i64>(i64(std::llround(double(e.ry) * std::fabs(std::sin(t)))), k0, k1);
+            i64 lo = guess, hi = guess;
+            if (near_end(lo)) {
+                while (lo > k0 && near_end(lo - 1)) --lo;
+            } else {
+                while (lo <= k1 && !near_end(lo)) ++lo;
+            }
+            if (far_end(hi)) {
+                while (hi < k1 && far_end(hi + 1)) ++hi;
+            } else {
+                while (hi >= k0 && !far_end(hi)) --hi;
+            }
+            p.lo[p.n] = lo, p.hi[p.n] = hi, ++p.n;
+        }
+        if (p.n == 2 && p.lo[1] < p.lo[0]) std::swap(p.lo[0], p.lo[1]), std::swap(p.hi[0], p.hi[1]);
+        return p;
+    };
+    // One half's rows, its quadrants' sides answered whole where they can be.
+    auto half = [&](i64 y0, i64 y1, int ql, int qr) {
+        if (y0 > y1) return;
+        const Sweep::Holds left = s.quadrant(ql), right = s.quadrant(qr);
+        if (left == Sweep::none && right == Sweep::none) return;
+        i64 k0 = std::max<i64>(1, std::min(y0 < e.cy ? e.cy - y0 : y0 - e.cy, y1 < e.cy ? e.cy - y1 : y1 - e.cy));
+        i64 k1 = std::max(y0 < e.cy ? e.cy - y0 : y0 - e.cy, y1 < e.cy ? e.cy - y1 : y1 - e.cy);
+        Part pl, pr;
+        if (left == Sweep::part) pl = part_of(ql, k0, k1);
+        if (right == Sweep::part) pr = part_of(qr, k0, k1);
+        // A partial side: tested in a band, else its stretch's one answer.
+        auto side = [&](Part& p, i64 y, i64 k, i64 x0, i64 x1) {
+            int seg = 0;
+            for (; seg < p.n; ++seg) {
+                if (k < p.lo[seg]) break;
+                if (k <= p.hi[seg]) return test(y, x0, x1);
+            }
+            x0 = std::max(x0, c.x0), x1 = std::min(x1, c.x1);
+            if (x0 > x1) return;
+            int8_t& known = p.answer[seg];
+            if (known < 0) known = RowTest(e, s, cols, y).in(x0);
+            if (known) fill_bytes(page + std::size_t(y) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
+        };
+        for (i64 y = y0; y <= y1; ++y) {
+            i64 k = y < e.cy ? e.cy - y : y - e.cy, a, b;
+            ws.row(k, a, b);
+            if (a == 0) {
+                test(y, e.cx - b, e.cx + b);
+                continue;
+            }
+            if (left == Sweep::all) fill(y, e.cx - b, e.cx - a);
+            else if (left == Sweep::part) side(pl, y, k, e.cx - b, e.cx - a);
+            if (right == Sweep::all) fill(y, e.cx + a, e.cx + b);
+            else if (right == Sweep::part) side(pr, y, k, e.cx + a, e.cx + b);
+        }
+    };
+    half(ylo, std::min(yhi, e.cy - 1), 1, 0);
+    if (ylo <= e.cy && e.cy <= yhi) {
+        i64 a, b;
+        ws.row(0, a, b);
+        if (a == 0) test(e.cy, e.cx - b, e.cx + b);
+        else test(e.cy, e.cx - b, e.cx - a), test(e.cy, e.cx + a, e.cx + b);
+    }
+    half(std::max(ylo, e.cy + 1), yhi, 2, 3);
+}
+
 // Draws the outline in `colour`, only where the sweep holds (plus both ends).
 void outline(const Clip& c, const Ellipse& e, const Sweep& s, uint8_t colour, Box& box) {
     if (e.rx < 0 || e.ry < 0) return;
@@ -370,16 +498,7 @@ void outline(const Clip& c, const Ellipse& e, const Sweep& s, uint8_t colour, Bo
             fill_bytes(page + std::size_t(y) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
         });
     } else {
-        RowSweep::Edges edges(e, s);
-        const Columns cols(e, s, c);
-        // A row's crossings, made once for both its sides.
-        std::optional<RowSweep> rs;
-        rows([&](i64 y, i64 x0, i64 x1) __attribute__((always_inline)) {
-            if (!rs || rs->y != y) rs.emplace(e, s, edges, cols, y, c);
-            // The runs lie inside [x0, x1], which lies inside the clip.
-            uint8_t* row = page + std::size_t(y) * w;
-            sweep_runs(s, *rs, x0, x1, [&](i64 l, i64 r) { fill_bytes(row + std::size_t(l), colour, std::size_t(r - l + 1)); });
-        });
+        partial_outline(c, e, s, colour, ylo, yhi, ws);
     }
     box.add(e.cx - e.rx, e.cy - e.ry, e.cx + e.rx, e.cy + e.ry);
 }
