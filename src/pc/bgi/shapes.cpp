@@ -36,6 +36,15 @@ const uint8_t* cell() {
     return s.fill_style == USER_FILL ? s.user_fill : patterns[s.fill_style];
 }
 
+// A run of the outline: most are a few pixels, asked for first.
+[[gnu::always_inline]] inline void run(uint8_t* p, uint8_t colour, std::size_t n) {
+    if (n <= 3) {
+        p[0] = colour, p[n / 2] = colour, p[n - 1] = colour;
+        return;
+    }
+    fill_bytes(p, colour, n);
+}
+
 // Grows a bounding box, for what the hosts are told.
 struct Box {
     i64 x0 = 1, y0 = 1, x1 = 0, y1 = 0;
@@ -373,11 +382,7 @@ struct Widths {
         if (x0 > x1) return;
         if (!rs || rs->y != y) rs.emplace(e, s, edges, cols, y, c);
         uint8_t* row = page + std::size_t(y) * w;
-        sweep_runs(s, *rs, x0, x1, [&](i64 l, i64 r) { fill_bytes(row + std::size_t(l), colour, std::size_t(r - l + 1)); });
-    };
-    auto fill = [&](i64 y, i64 x0, i64 x1) {
-        x0 = std::max(x0, c.x0), x1 = std::min(x1, c.x1);
-        if (x0 <= x1) fill_bytes(page + std::size_t(y) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
+        sweep_runs(s, *rs, x0, x1, [&](i64 l, i64 r) { run(row + std::size_t(l), colour, std::size_t(r - l + 1)); });
     };
     // A quadrant the sweep holds part of: each edge inside it crosses the
     // sides of a band of rows, found from where its line meets the
@@ -390,7 +395,6 @@ struct Widths {
     struct Part {
         i64 lo[2], hi[2];
         int n = 0;
-        int8_t answer[3] = {-1, -1, -1};
     };
     constexpr double margin = 2;
     auto part_of = [&](int q, i64 k0, i64 k1) {
@@ -427,50 +431,81 @@ struct Widths {
         if (p.n == 2 && p.lo[1] < p.lo[0]) std::swap(p.lo[0], p.lo[1]), std::swap(p.hi[0], p.hi[1]);
         return p;
     };
-    // One half's rows, its quadrants' sides answered whole where they can be.
-    auto half = [&](i64 y0, i64 y1, int ql, int qr) {
+    // Rows k0..k1 out from the centre, `up` above it or below, side `sgn`
+    // (-1 left, 1 right) of the centre column; each clipped side to `draw`.
+    auto rows = [&](i64 k0, i64 k1, i64 up, i64 sgn, auto&& draw) __attribute__((always_inline)) {
+        for (i64 k = k0; k <= k1; ++k) {
+            i64 a, b;
+            ws.row(k, a, b);
+            i64 x0 = sgn < 0 ? e.cx - b : e.cx + a, x1 = sgn < 0 ? e.cx - a : e.cx + b;
+            x0 = std::max(x0, c.x0), x1 = std::min(x1, c.x1);
+            if (x0 <= x1 && !draw(e.cy - up * k, x0, x1)) return;
+        }
+    };
+    auto fill_rows = [&](i64 k0, i64 k1, i64 up, i64 sgn) {
+        rows(k0, k1, up, sgn, [&](i64 y, i64 x0, i64 x1) __attribute__((always_inline)) {
+            run(page + std::size_t(y) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
+            return true;
+        });
+    };
+    auto test_rows = [&](i64 k0, i64 k1, i64 up, i64 sgn) {
+        rows(k0, k1, up, sgn, [&](i64 y, i64 x0, i64 x1) {
+            test(y, x0, x1);
+            return true;
+        });
+    };
+    // A stretch of rows with one answer: asked of the first pixel drawn.
+    auto ask_rows = [&](i64 k0, i64 k1, i64 up, i64 sgn) {
+        rows(k0, k1, up, sgn, [&](i64 y, i64 x0, i64) {
+            if (RowTest(e, s, cols, y).in(x0)) fill_rows(std::abs(y - e.cy), k1, up, sgn);
+            return false;
+        });
+    };
+    // One half's rows, `up` above the centre or below, quadrant by quadrant.
+    auto half = [&](i64 y0, i64 y1, i64 up, int ql, int qr) {
         if (y0 > y1) return;
         const Sweep::Holds left = s.quadrant(ql), right = s.quadrant(qr);
         if (left == Sweep::none && right == Sweep::none) return;
-        i64 k0 = std::max<i64>(1, std::min(y0 < e.cy ? e.cy - y0 : y0 - e.cy, y1 < e.cy ? e.cy - y1 : y1 - e.cy));
-        i64 k1 = std::max(y0 < e.cy ? e.cy - y0 : y0 - e.cy, y1 < e.cy ? e.cy - y1 : y1 - e.cy);
-        Part pl, pr;
-        if (left == Sweep::part) pl = part_of(ql, k0, k1);
-        if (right == Sweep::part) pr = part_of(qr, k0, k1);
-        // A partial side: tested in a band, else its stretch's one answer.
-        auto side = [&](Part& p, i64 y, i64 k, i64 x0, i64 x1) {
-            int seg = 0;
-            for (; seg < p.n; ++seg) {
-                if (k < p.lo[seg]) break;
-                if (k <= p.hi[seg]) return test(y, x0, x1);
+        i64 k0 = up > 0 ? e.cy - y1 : y0 - e.cy, k1 = up > 0 ? e.cy - y0 : y1 - e.cy;
+        // The rows whose one side spans the centre column (the farthest
+        // ones) are tested whole; the others lie in one quadrant each side.
+        i64 kz = k1 + 1;
+        for (;;) {
+            i64 a, b;
+            if (kz - 1 < k0) break;
+            ws.row(kz - 1, a, b);
+            if (a != 0) break;
+            --kz;
+        }
+        for (i64 k = kz; k <= k1; ++k) {
+            i64 b = ws.w(k);
+            test(e.cy - up * k, e.cx - b, e.cx + b);
+        }
+        const i64 last = kz - 1;
+        for (int q : {ql, qr}) {
+            const Sweep::Holds h = s.quadrant(q);
+            const i64 sgn = q == 1 || q == 2 ? -1 : 1;
+            if (h == Sweep::all) fill_rows(k0, last, up, sgn);
+            if (h != Sweep::part || last < k0) continue;
+            Part p = part_of(q, k0, last);
+            if (p.n == 2 && p.lo[1] <= p.hi[0] + 1) p.hi[0] = std::max(p.hi[0], p.hi[1]), p.n = 1;
+            i64 k = k0;
+            for (int i = 0; i < p.n; ++i) {
+                ask_rows(k, std::min(last, p.lo[i] - 1), up, sgn);
+                test_rows(std::max(k, p.lo[i]), std::min(last, p.hi[i]), up, sgn);
+                k = std::max(k, p.hi[i] + 1);
             }
-            x0 = std::max(x0, c.x0), x1 = std::min(x1, c.x1);
-            if (x0 > x1) return;
-            int8_t& known = p.answer[seg];
-            if (known < 0) known = RowTest(e, s, cols, y).in(x0);
-            if (known) fill_bytes(page + std::size_t(y) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
-        };
-        for (i64 y = y0; y <= y1; ++y) {
-            i64 k = y < e.cy ? e.cy - y : y - e.cy, a, b;
-            ws.row(k, a, b);
-            if (a == 0) {
-                test(y, e.cx - b, e.cx + b);
-                continue;
-            }
-            if (left == Sweep::all) fill(y, e.cx - b, e.cx - a);
-            else if (left == Sweep::part) side(pl, y, k, e.cx - b, e.cx - a);
-            if (right == Sweep::all) fill(y, e.cx + a, e.cx + b);
-            else if (right == Sweep::part) side(pr, y, k, e.cx + a, e.cx + b);
+            ask_rows(k, last, up, sgn);
         }
     };
-    half(ylo, std::min(yhi, e.cy - 1), 1, 0);
+    half(ylo, std::min(yhi, e.cy - 1), 1, 1, 0);
     if (ylo <= e.cy && e.cy <= yhi) {
         i64 a, b;
         ws.row(0, a, b);
         if (a == 0) test(e.cy, e.cx - b, e.cx + b);
         else test(e.cy, e.cx - b, e.cx - a), test(e.cy, e.cx + a, e.cx + b);
     }
-    half(std::max(ylo, e.cy + 1), yhi, 2, 3);
+    half(std::max(ylo, e.cy + 1), yhi, -1, 2, 3);
 }
 
 // Draws the outline in `colour`, only where the sweep holds (plus both ends).
@@ -495,7 +530,7 @@ void outline(const Clip& c, const Ellipse& e, const Sweep& s, uint8_t colour, Bo
     };
     if (s.full) {
         rows([&](i64 y, i64 x0, i64 x1) __attribute__((always_inline)) {
-            fill_bytes(page + std::size_t(y) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
+            run(page + std::size_t(y) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
         });
     } else {
         partial_outline(c, e, s, colour, ylo, yhi, ws);
