@@ -300,6 +300,35 @@ template <class Emit>
     if (run >= 0) emit(run, x1);
 }
 
+// The half-widths w(k) of rows k0..k1 (ry > 0), to `out` in turn: from the
+// first row on, the midpoint walk, both sides of the test kept as running
+// sums, so each row costs a few additions.
+template <class T, class Out>
+void walk_in(const Ellipse& e, i64 k0, i64 k1, Out&& out) {
+    i64 b = e.w(k0);
+    const T rx2 = T(e.rx) * e.rx, ry2 = T(e.ry) * e.ry;
+    T right = 4 * rx2 * (ry2 - T(k0) * k0);
+    T left = (T(2) * b - 1) * (T(2) * b - 1) * ry2;
+    for (i64 k = k0; k <= k1; ++k) {
+        if (k > e.ry) {
+            out(i64(-1));
+            continue;
+        }
+        while (b > 0 && left > right) {
+            left -= ry2 * (T(8) * b - 8);
+            --b;
+        }
+        out(b);
+        right -= 4 * rx2 * (T(2) * k + 1);
+    }
+}
+template <class Out>
+void walk_widths(const Ellipse& e, i64 k0, i64 k1, Out&& out) {
+    // 64 bits hold the sums for radii of the screen's size; 128 beyond.
+    if (e.rx < (1 << 14) && e.ry < (1 << 14)) walk_in<i64>(e, k0, k1, out);
+    else walk_in<__int128>(e, k0, k1, out);
+}
+
 // The outline's pixel nearest the point at angle `deg`, as an offset from the centre.
 void end_point(const Ellipse& e, int deg, i64& ox, i64& oy) {
     double t = (((long long)deg % 360 + 360) % 360) * M_PI / 180.0;
@@ -309,7 +338,13 @@ void end_point(const Ellipse& e, int deg, i64& ox, i64& oy) {
     // The half-widths of the rows tried and of the row beyond each, once each.
     const i64 first = std::max<i64>(0, k0 - 2);
     i64 widths[6];
-    for (i64 k = first; k <= std::min(e.ry, k0 + 2) + 1; ++k) widths[k - first] = e.w(k);
+    const i64 beyond = std::min(e.ry, k0 + 2) + 1;
+    if (e.ry == 0) {
+        for (i64 k = first; k <= beyond; ++k) widths[k - first] = e.w(k);
+    } else {
+        int n = 0;
+        walk_widths(e, first, beyond, [&](i64 b) { widths[n++] = b; });
+    }
     for (i64 k = first; k <= std::min(e.ry, k0 + 2); ++k) {
         i64 b = widths[k - first], a = std::min(b, widths[k - first + 1] + 1);
         i64 wx = i64(std::llround(want_x)), x;
@@ -322,9 +357,7 @@ void end_point(const Ellipse& e, int deg, i64& ox, i64& oy) {
 }
 
 // The half-widths w(k) of the rows ylo..yhi (and of the row beyond each),
-// worked out once: the halves above and below the centre share them. From
-// the first row on, the midpoint walk: both sides of the test kept as
-// running sums, so each row costs a few additions.
+// worked out once by the walk: the halves above and below the centre share them.
 struct Widths {
     i64 k0 = 0;
     std::vector<i64>& v;
@@ -338,28 +371,7 @@ struct Widths {
             for (i64 k = k0; k <= k1; ++k) v.push_back(e.w(k));
             return;
         }
-        // 64 bits hold the sums for radii of the screen's size; 128 beyond.
-        if (e.rx < (1 << 14) && e.ry < (1 << 14)) walk<i64>(e, k1);
-        else walk<__int128>(e, k1);
-    }
-    template <class T>
-    void walk(const Ellipse& e, i64 k1) {
-        i64 b = e.w(k0);
-        const T rx2 = T(e.rx) * e.rx, ry2 = T(e.ry) * e.ry;
-        T right = 4 * rx2 * (ry2 - T(k0) * k0);
-        T left = (T(2) * b - 1) * (T(2) * b - 1) * ry2;
-        for (i64 k = k0; k <= k1; ++k) {
-            if (k > e.ry) {
-                v.push_back(-1);
-                continue;
-            }
-            while (b > 0 && left > right) {
-                left -= ry2 * (T(8) * b - 8);
-                --b;
-            }
-            v.push_back(b);
-            right -= 4 * rx2 * (T(2) * k + 1);
-        }
+        walk_widths(e, k0, k1, [&](i64 b) { v.push_back(b); });
     }
     i64 w(i64 k) const { return v[std::size_t(k - k0)]; }
     void row(i64 k, i64& a, i64& b) const {
@@ -389,23 +401,23 @@ struct Widths {
     // outline. A side's columns only shrink with its row's distance from
     // the centre and an edge's crossing only moves out, so the rows
     // before a band lie wholly beyond its line (by more than `margin`
-    // columns) and those after it wholly short of it: between the bands
+    // columns, far above the test's rounding) and those after it wholly short of it: between the bands
     // the answer is one for all rows, asked of one pixel. Only the bands'
     // rows are tested pixel by pixel.
     struct Part {
         i64 lo[2], hi[2];
         int n = 0;
     };
-    constexpr double margin = 2;
+    constexpr double margin = 0.25;
     auto part_of = [&](int q, i64 k0, i64 k1) {
         Part p;
         const int end = (s.start + s.sweep) % 360;
-        for (int deg : {s.start, end}) {
+        for (int edge = 0; edge < 2; ++edge) {
+            const int deg = edge ? end : s.start;
             if (deg % 90 == 0 || deg / 90 != q) continue;
-            double t = deg * M_PI / 180.0;
+            const double cos_t = edge ? s.bx : s.ax, sin_t = edge ? s.by : s.ay;
             // The crossing's columns out from the centre per row out.
-            double m = std::fabs(std::cos(t) / std::sin(t)) * double(std::max<i64>(e.rx, 1)) /
-                       double(std::max<i64>(e.ry, 1));
+            double m = std::fabs(cos_t / sin_t) * double(std::max<i64>(e.rx, 1)) / double(std::max<i64>(e.ry, 1));
             auto a_of = [&](i64 k) {
                 i64 a, b;
                 ws.row(k, a, b);
@@ -414,7 +426,7 @@ struct Widths {
             auto b_of = [&](i64 k) { return ws.w(k); };
             auto near_end = [&](i64 k) { return double(a_of(k)) <= double(k) * m + margin; };
             auto far_end = [&](i64 k) { return double(b_of(k)) >= double(k) * m - margin; };
-            i64 guess = std::clamp<i64>(i64(std::llround(double(e.ry) * std::fabs(std::sin(t)))), k0, k1);
+            i64 guess = std::clamp<i64>(i64(std::llround(double(e.ry) * std::fabs(sin_t))), k0, k1);
             i64 lo = guess, hi = guess;
             if (near_end(lo)) {
                 while (lo > k0 && near_end(lo - 1)) --lo;
@@ -448,9 +460,13 @@ struct Widths {
             return true;
         });
     };
+    // A band's rows: each pixel asked (they are few).
     auto test_rows = [&](i64 k0, i64 k1, i64 up, i64 sgn) {
         rows(k0, k1, up, sgn, [&](i64 y, i64 x0, i64 x1) {
-            test(y, x0, x1);
+            const RowTest t(e, s, cols, y);
+            uint8_t* row = page + std::size_t(y) * w;
+            for (i64 x = x0; x <= x1; ++x)
+                if (t.in(x)) row[x] = colour;
             return true;
         });
     };
