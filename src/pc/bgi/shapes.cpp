@@ -38,8 +38,12 @@ const uint8_t* cell() {
 
 // A run of the outline: most are a few pixels, asked for first.
 [[gnu::always_inline]] inline void run(uint8_t* p, uint8_t colour, std::size_t n) {
-    if (n <= 3) {
-        p[0] = colour, p[n / 2] = colour, p[n - 1] = colour;
+    if (n <= 2) {
+        p[0] = colour, p[n - 1] = colour;
+        return;
+    }
+    if (n == 3) {
+        p[0] = colour, p[1] = colour, p[2] = colour;
         return;
     }
     fill_bytes(p, colour, n);
@@ -147,13 +151,14 @@ struct Columns {
     i64 base = 0;
     double r = 1;
     double* px = nullptr;   // NaN: not divided yet
-    Columns(const Ellipse& e, const Sweep& s, const Clip& c) {
-        if (s.full) return;
+    // Without `table` each test divides for itself: for shapes that test few pixels.
+    Columns(const Ellipse& e, const Sweep& s, const Clip& c, bool table = true) {
+        r = double(std::max<i64>(e.rx, 1));
+        if (s.full || !table) return;
         base = std::max(c.x0, e.cx - e.rx);
         i64 last = std::min(c.x1, e.cx + e.rx);
         std::vector<double>& v = st().columns;
         v.assign(std::size_t(std::max<i64>(last - base + 1, 0)), std::numeric_limits<double>::quiet_NaN());
-        r = double(std::max<i64>(e.rx, 1));
         px = v.data();
     }
 };
@@ -181,9 +186,14 @@ struct RowTest {
     }
     // x lies in the columns the table holds.
     bool in(i64 x) const {
-        double& known = this->px[x - base];
-        if (known != known) known = double(x - cx) / r;
-        const double px = known;
+        double px;
+        if (!this->px) {
+            px = double(x - cx) / r;
+        } else {
+            double& known = this->px[x - base];
+            if (known != known) known = double(x - cx) / r;
+            px = known;
+        }
         if (centre && x == cx) return true;
         if (none) return false;
         double ca = axpy - ay * px, cb = px * by - bxpy;
@@ -386,7 +396,7 @@ struct Widths {
     uint8_t* page = fb();
     const std::size_t w = std::size_t(st().w);
     RowSweep::Edges edges(e, s);
-    const Columns cols(e, s, c);
+    const Columns cols(e, s, c, false);
     // A row's crossings, made once for its sides that need them.
     std::optional<RowSweep> rs;
     auto test = [&](i64 y, i64 x0, i64 x1) {
