@@ -381,7 +381,9 @@ struct Widths {
             for (i64 k = k0; k <= k1; ++k) v.push_back(e.w(k));
             return;
         }
-        walk_widths(e, k0, k1, [&](i64 b) { v.push_back(b); });
+        v.resize(std::size_t(k1 - k0 + 1));
+        i64* out = v.data();
+        walk_widths(e, k0, k1, [&](i64 b) { *out++ = b; });
     }
     i64 w(i64 k) const { return v[std::size_t(k - k0)]; }
     void row(i64 k, i64& a, i64& b) const {
