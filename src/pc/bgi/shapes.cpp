@@ -411,11 +411,11 @@ struct Widths {
     // A quadrant the sweep holds part of: each edge inside it crosses the
     // sides of a band of rows, found from where its line meets the
     // outline. A side's columns only shrink with its row's distance from
-    // the centre and an edge's crossing only moves out, so the rows
-    // before a band lie wholly beyond its line (by more than `margin`
-    // columns, far above the test's rounding) and those after it wholly short of it: between the bands
-    // the answer is one for all rows, asked of one pixel. Only the bands'
-    // rows are tested pixel by pixel.
+    // the centre and an edge's crossing only moves out, so the rows before
+    // a band lie wholly beyond its line (by more than `margin` columns, far
+    // above the test's rounding) and those after it wholly short of it:
+    // between the bands the answer is one for all rows, asked of one pixel.
+    // Only the bands' rows are tested pixel by pixel.
     struct Part {
         i64 lo[2], hi[2];
         int n = 0;
