@@ -207,6 +207,59 @@ TEST_F(Shapes, ArcEndPointsComeFromGetarccoords) {
     }
 }
 
+// An arc's pixels are its whole outline's, and away from its edges exactly
+// those whose angle (on the ellipse's own axes) the sweep holds: whichever
+// quadrants the edges fall in, a sweep within one quadrant, past half a
+// turn, round through 0, and through a viewport that cuts the outline.
+TEST_F(Shapes, ArcsKeepTheOutlinesPixelsTheSweepHolds) {
+    struct Case {
+        int st, end, rx, ry;
+        bool clipped;
+    } cases[] = {
+        {30, 250, 150, 150, false}, {10, 80, 120, 60, false},  {100, 170, 60, 140, false},
+        {200, 215, 90, 90, false},  {300, 45, 140, 80, false}, {80, 10, 110, 110, false},
+        {0, 90, 100, 50, false},    {90, 270, 70, 130, false}, {135, 145, 160, 160, false},
+        {30, 250, 160, 70, true},   {350, 190, 150, 100, true}, {95, 265, 120, 120, true},
+    };
+    const int cx = 320, cy = 240;
+    for (const Case& c : cases) {
+        setviewport(0, 0, maxx, maxy, 1);
+        cleardevice();
+        if (c.clipped) setviewport(200, 150, 460, 330, 1);
+        const int ox = c.clipped ? 200 : 0, oy = c.clipped ? 150 : 0;
+        clearviewport();
+        setcolor(BLUE);
+        ellipse(cx - ox, cy - oy, 0, 360, c.rx, c.ry);
+        Canvas whole = grab();
+        clearviewport();
+        setcolor(WHITE);
+        ellipse(cx - ox, cy - oy, c.st, c.end, c.rx, c.ry);
+        arccoordstype ends{};
+        getarccoords(&ends);
+        Canvas got = grab();
+        const double sweep = std::fmod(c.end - c.st + 360.0, 360.0);
+        long held = 0;
+        for (int y = 0; y <= maxy; ++y)
+            for (int x = 0; x <= maxx; ++x) {
+                bool end = (x == ends.xstart + ox && y == ends.ystart + oy) || (x == ends.xend + ox && y == ends.yend + oy);
+                if (got.at(x, y) == WHITE && whole.at(x, y) != BLUE && !end)
+                    ADD_FAILURE() << c.st << "-" << c.end << ": (" << x << "," << y << ") is off the outline";
+                if (whole.at(x, y) != BLUE) continue;
+                double deg = std::atan2(double(cy - y) / c.ry, double(x - cx) / c.rx) * 180 / M_PI;
+                double from = std::fmod(deg - c.st + 720.0, 360.0);
+                double to_end = std::fmod(c.end - deg + 720.0, 360.0);
+                // Within 3 degrees of an edge the pixel may go either way.
+                if (from < 3 || from > 357 || to_end < 3 || to_end > 357) continue;
+                bool in = from <= sweep;
+                held += in;
+                EXPECT_EQ(got.at(x, y) == WHITE, in) << c.st << "-" << c.end << " rx " << c.rx << " ry " << c.ry << ": ("
+                                                     << x << "," << y << ") at " << deg << " degrees";
+            }
+        EXPECT_GT(held, 3) << c.st << "-" << c.end;
+    }
+    setviewport(0, 0, maxx, maxy, 1);
+}
+
 // Pixels reachable from (x, y) through pixels of colour `c`, 4-connected.
 long reach(const Canvas& img, int x, int y, uint8_t c, Canvas* mark = nullptr) {
     std::vector<uint8_t> seen(img.px.size());

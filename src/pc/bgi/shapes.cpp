@@ -36,6 +36,19 @@ const uint8_t* cell() {
     return s.fill_style == USER_FILL ? s.user_fill : patterns[s.fill_style];
 }
 
+// A run of the outline: most are a few pixels, asked for first.
+[[gnu::always_inline]] inline void run(uint8_t* p, uint8_t colour, std::size_t n) {
+    if (n <= 2) {
+        p[0] = colour, p[n - 1] = colour;
+        return;
+    }
+    if (n == 3) {
+        p[0] = colour, p[1] = colour, p[2] = colour;
+        return;
+    }
+    fill_bytes(p, colour, n);
+}
+
 // Grows a bounding box, for what the hosts are told.
 struct Box {
     i64 x0 = 1, y0 = 1, x1 = 0, y1 = 0;
@@ -95,14 +108,28 @@ struct Ellipse {
 // the ellipse's own parameter (x = rx cos t, y = ry sin t, y up).
 struct Sweep {
     bool full = true;
-    int sweep = 360;
+    int start = 0, sweep = 360;   // degrees, start in [0, 360)
     double ax = 1, ay = 0, bx = 1, by = 0;
+    // What the sweep holds of the open quadrant q (0 up right, 1 up left,
+    // 2 down left, 3 down right): none, all, or part (an edge inside it).
+    // The outline's sides off the centre row and column lie inside one
+    // quadrant, whose whole is then answered at once.
+    enum Holds : uint8_t { none, all, part };
+    Holds quadrant(int q) const {
+        if (full) return all;
+        if (sweep == 0) return none;
+        int r = (90 * q - start + 360) % 360;   // the quadrant's start past the sweep's
+        if (r > 270) return part;               // the start edge lies inside it
+        if (r + 90 <= sweep) return all;
+        return r >= sweep ? none : part;
+    }
     static Sweep of(int stangle, int endangle) {
         Sweep s;
         long long d = (long long)endangle - stangle;
         if (d >= 360 || d <= -360) return s;
         int a = int(((long long)stangle % 360 + 360) % 360), b = int(((long long)endangle % 360 + 360) % 360);
         s.full = false;
+        s.start = a;
         s.sweep = (b - a + 360) % 360;
         if (s.sweep == 0 && d != 0) s.full = true;
         const double rad = M_PI / 180.0;
@@ -124,13 +151,14 @@ struct Columns {
     i64 base = 0;
     double r = 1;
     double* px = nullptr;   // NaN: not divided yet
-    Columns(const Ellipse& e, const Sweep& s, const Clip& c) {
-        if (s.full) return;
+    // Without `table` each test divides for itself: for shapes that test few pixels.
+    Columns(const Ellipse& e, const Sweep& s, const Clip& c, bool table = true) {
+        r = double(std::max<i64>(e.rx, 1));
+        if (s.full || !table) return;
         base = std::max(c.x0, e.cx - e.rx);
         i64 last = std::min(c.x1, e.cx + e.rx);
         std::vector<double>& v = st().columns;
         v.assign(std::size_t(std::max<i64>(last - base + 1, 0)), std::numeric_limits<double>::quiet_NaN());
-        r = double(std::max<i64>(e.rx, 1));
         px = v.data();
     }
 };
@@ -158,9 +186,14 @@ struct RowTest {
     }
     // x lies in the columns the table holds.
     bool in(i64 x) const {
-        double& known = this->px[x - base];
-        if (known != known) known = double(x - cx) / r;
-        const double px = known;
+        double px;
+        if (!this->px) {
+            px = double(x - cx) / r;
+        } else {
+            double& known = this->px[x - base];
+            if (known != known) known = double(x - cx) / r;
+            px = known;
+        }
         if (centre && x == cx) return true;
         if (none) return false;
         double ca = axpy - ay * px, cb = px * by - bxpy;
@@ -277,6 +310,35 @@ template <class Emit>
     if (run >= 0) emit(run, x1);
 }
 
+// The half-widths w(k) of rows k0..k1 (ry > 0), to `out` in turn: from the
+// first row on, the midpoint walk, both sides of the test kept as running
+// sums, so each row costs a few additions.
+template <class T, class Out>
+void walk_in(const Ellipse& e, i64 k0, i64 k1, Out&& out) {
+    i64 b = e.w(k0);
+    const T rx2 = T(e.rx) * e.rx, ry2 = T(e.ry) * e.ry;
+    T right = 4 * rx2 * (ry2 - T(k0) * k0);
+    T left = (T(2) * b - 1) * (T(2) * b - 1) * ry2;
+    for (i64 k = k0; k <= k1; ++k) {
+        if (k > e.ry) {
+            out(i64(-1));
+            continue;
+        }
+        while (b > 0 && left > right) {
+            left -= ry2 * (T(8) * b - 8);
+            --b;
+        }
+        out(b);
+        right -= 4 * rx2 * (T(2) * k + 1);
+    }
+}
+template <class Out>
+void walk_widths(const Ellipse& e, i64 k0, i64 k1, Out&& out) {
+    // 64 bits hold the sums for radii of the screen's size; 128 beyond.
+    if (e.rx < (1 << 14) && e.ry < (1 << 14)) walk_in<i64>(e, k0, k1, out);
+    else walk_in<__int128>(e, k0, k1, out);
+}
+
 // The outline's pixel nearest the point at angle `deg`, as an offset from the centre.
 void end_point(const Ellipse& e, int deg, i64& ox, i64& oy) {
     double t = (((long long)deg % 360 + 360) % 360) * M_PI / 180.0;
@@ -286,7 +348,13 @@ void end_point(const Ellipse& e, int deg, i64& ox, i64& oy) {
     // The half-widths of the rows tried and of the row beyond each, once each.
     const i64 first = std::max<i64>(0, k0 - 2);
     i64 widths[6];
-    for (i64 k = first; k <= std::min(e.ry, k0 + 2) + 1; ++k) widths[k - first] = e.w(k);
+    const i64 beyond = std::min(e.ry, k0 + 2) + 1;
+    if (e.ry == 0) {
+        for (i64 k = first; k <= beyond; ++k) widths[k - first] = e.w(k);
+    } else {
+        int n = 0;
+        walk_widths(e, first, beyond, [&](i64 b) { widths[n++] = b; });
+    }
     for (i64 k = first; k <= std::min(e.ry, k0 + 2); ++k) {
         i64 b = widths[k - first], a = std::min(b, widths[k - first + 1] + 1);
         i64 wx = i64(std::llround(want_x)), x;
@@ -299,9 +367,7 @@ void end_point(const Ellipse& e, int deg, i64& ox, i64& oy) {
 }
 
 // The half-widths w(k) of the rows ylo..yhi (and of the row beyond each),
-// worked out once: the halves above and below the centre share them. From
-// the first row on, the midpoint walk: both sides of the test kept as
-// running sums, so each row costs a few additions.
+// worked out once by the walk: the halves above and below the centre share them.
 struct Widths {
     i64 k0 = 0;
     std::vector<i64>& v;
@@ -315,28 +381,9 @@ struct Widths {
             for (i64 k = k0; k <= k1; ++k) v.push_back(e.w(k));
             return;
         }
-        // 64 bits hold the sums for radii of the screen's size; 128 beyond.
-        if (e.rx < (1 << 14) && e.ry < (1 << 14)) walk<i64>(e, k1);
-        else walk<__int128>(e, k1);
-    }
-    template <class T>
-    void walk(const Ellipse& e, i64 k1) {
-        i64 b = e.w(k0);
-        const T rx2 = T(e.rx) * e.rx, ry2 = T(e.ry) * e.ry;
-        T right = 4 * rx2 * (ry2 - T(k0) * k0);
-        T left = (T(2) * b - 1) * (T(2) * b - 1) * ry2;
-        for (i64 k = k0; k <= k1; ++k) {
-            if (k > e.ry) {
-                v.push_back(-1);
-                continue;
-            }
-            while (b > 0 && left > right) {
-                left -= ry2 * (T(8) * b - 8);
-                --b;
-            }
-            v.push_back(b);
-            right -= 4 * rx2 * (T(2) * k + 1);
-        }
+        v.resize(std::size_t(k1 - k0 + 1));
+        i64* out = v.data();
+        walk_widths(e, k0, k1, [&](i64 b) { *out++ = b; });
     }
     i64 w(i64 k) const { return v[std::size_t(k - k0)]; }
     void row(i64 k, i64& a, i64& b) const {
@@ -344,6 +391,150 @@ struct Widths {
         a = std::min(b, w(k + 1) + 1);
     }
 };
+
+// The outline where a sweep short of the whole holds, rows ylo..yhi.
+[[gnu::noinline]] void partial_outline(const Clip& c, const Ellipse& e, const Sweep& s, uint8_t colour, i64 ylo, i64 yhi,
+                                       const Widths& ws) {
+    uint8_t* page = fb();
+    const std::size_t w = std::size_t(st().w);
+    RowSweep::Edges edges(e, s);
+    const Columns cols(e, s, c, false);
+    // A row's crossings, made once for its sides that need them.
+    std::optional<RowSweep> rs;
+    auto test = [&](i64 y, i64 x0, i64 x1) {
+        x0 = std::max(x0, c.x0), x1 = std::min(x1, c.x1);
+        if (x0 > x1) return;
+        if (!rs || rs->y != y) rs.emplace(e, s, edges, cols, y, c);
+        uint8_t* row = page + std::size_t(y) * w;
+        sweep_runs(s, *rs, x0, x1, [&](i64 l, i64 r) { run(row + std::size_t(l), colour, std::size_t(r - l + 1)); });
+    };
+    // A quadrant the sweep holds part of: each edge inside it crosses the
+    // sides of a band of rows, found from where its line meets the
+    // outline. A side's columns only shrink with its row's distance from
+    // the centre and an edge's crossing only moves out, so the rows before
+    // a band lie wholly beyond its line (by more than `margin` columns, far
+    // above the test's rounding) and those after it wholly short of it:
+    // between the bands the answer is one for all rows, asked of one pixel.
+    // Only the bands' rows are tested pixel by pixel.
+    struct Part {
+        i64 lo[2], hi[2];
+        int n = 0;
+    };
+    constexpr double margin = 0.25;
+    auto part_of = [&](int q, i64 k0, i64 k1) {
+        Part p;
+        const int end = (s.start + s.sweep) % 360;
+        for (int edge = 0; edge < 2; ++edge) {
+            const int deg = edge ? end : s.start;
+            if (deg % 90 == 0 || deg / 90 != q) continue;
+            const double cos_t = edge ? s.bx : s.ax, sin_t = edge ? s.by : s.ay;
+            // The crossing's columns out from the centre per row out.
+            double m = std::fabs(cos_t / sin_t) * double(std::max<i64>(e.rx, 1)) / double(std::max<i64>(e.ry, 1));
+            auto a_of = [&](i64 k) {
+                i64 a, b;
+                ws.row(k, a, b);
+                return a;
+            };
+            auto b_of = [&](i64 k) { return ws.w(k); };
+            auto near_end = [&](i64 k) { return double(a_of(k)) <= double(k) * m + margin; };
+            auto far_end = [&](i64 k) { return double(b_of(k)) >= double(k) * m - margin; };
+            i64 guess = std::clamp<i64>(i64(std::llround(double(e.ry) * std::fabs(sin_t))), k0, k1);
+            i64 lo = guess, hi = guess;
+            if (near_end(lo)) {
+                while (lo > k0 && near_end(lo - 1)) --lo;
+            } else {
+                while (lo <= k1 && !near_end(lo)) ++lo;
+            }
+            if (far_end(hi)) {
+                while (hi < k1 && far_end(hi + 1)) ++hi;
+            } else {
+                while (hi >= k0 && !far_end(hi)) --hi;
+            }
+            p.lo[p.n] = lo, p.hi[p.n] = hi, ++p.n;
+        }
+        if (p.n == 2 && p.lo[1] < p.lo[0]) std::swap(p.lo[0], p.lo[1]), std::swap(p.hi[0], p.hi[1]);
+        return p;
+    };
+    // Rows k0..k1 out from the centre, `up` above it or below, side `sgn`
+    // (-1 left, 1 right) of the centre column; each clipped side to `draw`.
+    auto rows = [&](i64 k0, i64 k1, i64 up, i64 sgn, auto&& draw) __attribute__((always_inline)) {
+        for (i64 k = k0; k <= k1; ++k) {
+            i64 a, b;
+            ws.row(k, a, b);
+            i64 x0 = sgn < 0 ? e.cx - b : e.cx + a, x1 = sgn < 0 ? e.cx - a : e.cx + b;
+            x0 = std::max(x0, c.x0), x1 = std::min(x1, c.x1);
+            if (x0 <= x1 && !draw(e.cy - up * k, x0, x1)) return;
+        }
+    };
+    auto fill_rows = [&](i64 k0, i64 k1, i64 up, i64 sgn) {
+        rows(k0, k1, up, sgn, [&](i64 y, i64 x0, i64 x1) __attribute__((always_inline)) {
+            run(page + std::size_t(y) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
+            return true;
+        });
+    };
+    // A band's rows: each pixel asked (they are few).
+    auto test_rows = [&](i64 k0, i64 k1, i64 up, i64 sgn) {
+        rows(k0, k1, up, sgn, [&](i64 y, i64 x0, i64 x1) {
+            const RowTest t(e, s, cols, y);
+            uint8_t* row = page + std::size_t(y) * w;
+            for (i64 x = x0; x <= x1; ++x)
+                if (t.in(x)) row[x] = colour;
+            return true;
+        });
+    };
+    // A stretch of rows with one answer: asked of the first pixel drawn.
+    auto ask_rows = [&](i64 k0, i64 k1, i64 up, i64 sgn) {
+        rows(k0, k1, up, sgn, [&](i64 y, i64 x0, i64) {
+            if (RowTest(e, s, cols, y).in(x0)) fill_rows(std::abs(y - e.cy), k1, up, sgn);
+            return false;
+        });
+    };
+    // One half's rows, `up` above the centre or below, quadrant by quadrant.
+    auto half = [&](i64 y0, i64 y1, i64 up, int ql, int qr) {
+        if (y0 > y1) return;
+        const Sweep::Holds left = s.quadrant(ql), right = s.quadrant(qr);
+        if (left == Sweep::none && right == Sweep::none) return;
+        i64 k0 = up > 0 ? e.cy - y1 : y0 - e.cy, k1 = up > 0 ? e.cy - y0 : y1 - e.cy;
+        // The rows whose one side spans the centre column (the farthest
+        // ones) are tested whole; the others lie in one quadrant each side.
+        i64 kz = k1 + 1;
+        for (;;) {
+            i64 a, b;
+            if (kz - 1 < k0) break;
+            ws.row(kz - 1, a, b);
+            if (a != 0) break;
+            --kz;
+        }
+        for (i64 k = kz; k <= k1; ++k) {
+            i64 b = ws.w(k);
+            test(e.cy - up * k, e.cx - b, e.cx + b);
+        }
+        const i64 last = kz - 1;
+        for (int q : {ql, qr}) {
+            const Sweep::Holds h = s.quadrant(q);
+            const i64 sgn = q == 1 || q == 2 ? -1 : 1;
+            if (h == Sweep::all) fill_rows(k0, last, up, sgn);
+            if (h != Sweep::part || last < k0) continue;
+            Part p = part_of(q, k0, last);
+            if (p.n == 2 && p.lo[1] <= p.hi[0] + 1) p.hi[0] = std::max(p.hi[0], p.hi[1]), p.n = 1;
+            i64 k = k0;
+            for (int i = 0; i < p.n; ++i) {
+                ask_rows(k, std::min(last, p.lo[i] - 1), up, sgn);
+                test_rows(std::max(k, p.lo[i]), std::min(last, p.hi[i]), up, sgn);
+                k = std::max(k, p.hi[i] + 1);
+            }
+            ask_rows(k, last, up, sgn);
+        }
+    };
+    half(ylo, std::min(yhi, e.cy - 1), 1, 1, 0);
+    if (ylo <= e.cy && e.cy <= yhi) {
+        i64 a, b;
+        ws.row(0, a, b);
+        if (a == 0) test(e.cy, e.cx - b, e.cx + b);
+        else test(e.cy, e.cx - b, e.cx - a), test(e.cy, e.cx + a, e.cx + b);
+    }
+    half(std::max(ylo, e.cy + 1), yhi, -1, 2, 3);
+}
 
 // Draws the outline in `colour`, only where the sweep holds (plus both ends).
 void outline(const Clip& c, const Ellipse& e, const Sweep& s, uint8_t colour, Box& box) {
@@ -367,19 +558,10 @@ void outline(const Clip& c, const Ellipse& e, const Sweep& s, uint8_t colour, Bo
     };
     if (s.full) {
         rows([&](i64 y, i64 x0, i64 x1) __attribute__((always_inline)) {
-            fill_bytes(page + std::size_t(y) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
+            run(page + std::size_t(y) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
         });
     } else {
-        RowSweep::Edges edges(e, s);
-        const Columns cols(e, s, c);
-        // A row's crossings, made once for both its sides.
-        std::optional<RowSweep> rs;
-        rows([&](i64 y, i64 x0, i64 x1) __attribute__((always_inline)) {
-            if (!rs || rs->y != y) rs.emplace(e, s, edges, cols, y, c);
-            // The runs lie inside [x0, x1], which lies inside the clip.
-            uint8_t* row = page + std::size_t(y) * w;
-            sweep_runs(s, *rs, x0, x1, [&](i64 l, i64 r) { fill_bytes(row + std::size_t(l), colour, std::size_t(r - l + 1)); });
-        });
+        partial_outline(c, e, s, colour, ylo, yhi, ws);
     }
     box.add(e.cx - e.rx, e.cy - e.ry, e.cx + e.rx, e.cy + e.ry);
 }
