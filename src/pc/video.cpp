@@ -215,7 +215,11 @@ void publish() {
     bool graphics = v.kind == Kind::graphics;
     if (!graphics) draw_text(v, v.full);
     const Changes& changed = v.dirty;
-    const uint8_t* src = graphics ? page(v.visual) : v.text_pixels.data();
+    // A scrolled 16-colour picture is composed whole and sent by the rows that differ.
+    const uint8_t* composed = graphics ? planar_picture(v) : nullptr;
+    if (v.composing && !composed) v.full = true;   // the frame held another picture
+    v.composing = composed != nullptr;
+    const uint8_t* src = composed ? composed : graphics ? page(v.visual) : v.text_pixels.data();
     mouse::Cursor mc = mouse::cursor();
     if (v.colours_stale) {
         for (int i = 0; i < 256; ++i) v.colours[i] = rgb(i);
@@ -236,7 +240,7 @@ void publish() {
         if (s.dirty.width() != v.w || s.dirty.height() != v.h) s.dirty.resize(v.w, v.h);
         s.full = true;
         any = true;
-    } else if (v.chunky) {
+    } else if (v.chunky || composed) {
         // Programs write mode 13h's memory directly: the rows that differ.
         for (int y = 0; y < v.h;) {
             std::size_t row = std::size_t(y) * v.w;
