@@ -97,6 +97,10 @@ void set_mode(Kind kind, int width, int height, int npages, int colours) {
         map_segment(chunky_segment, chunky_memory(), chunky_bytes);
     }
     v.active = v.visual = 0;
+    // A publish may run in the timer's signal handler: the scrolled picture's room is made here.
+    if (kind == Kind::graphics && !v.chunky) v.composed.assign(std::size_t(v.w) * v.h, 0);
+    else std::vector<uint8_t>().swap(v.composed);
+    v.composing = false;
     default_palette();
     v.shown_text.clear();
     v.dirty.resize(v.w, v.h);

@@ -58,7 +58,7 @@ const uint8_t* planar_picture(Video& v) {
         return nullptr;
     const int w = v.w, h = v.h;
     const int row_lines = std::max(s.row_lines, 1), line_step = std::max(s.line_step, 1);
-    v.composed.resize(std::size_t(w) * std::size_t(h));
+    if (v.composed.size() != std::size_t(w) * std::size_t(h)) return nullptr;   // made by set_mode
     uint8_t spare[8];
     for (int y = 0; y < h; ++y) {
         uint8_t* o = v.composed.data() + std::size_t(y) * std::size_t(w);
