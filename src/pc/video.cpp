@@ -112,6 +112,7 @@ void set_mode(Kind kind, int width, int height, int npages, int colours) {
 void set_card_mode(int width, int height, void (*paint)(uint8_t*, int, int)) {
     set_mode(Kind::graphics, width, height, 1);
     vid().paint = paint;
+    std::vector<uint8_t>().swap(vid().composed);   // the card paints the picture itself
     default_palette();
 }
 
@@ -245,7 +246,8 @@ void publish() {
         s.full = true;
         any = true;
     } else if (v.chunky || composed) {
-        // Programs write mode 13h's memory directly: the rows that differ.
+        // Programs write mode 13h's memory directly, and a scrolled picture
+        // moves under the pages: the rows that differ.
         for (int y = 0; y < v.h;) {
             std::size_t row = std::size_t(y) * v.w;
             if (std::memcmp(f.pixels.data() + row, src + row, std::size_t(v.w)) == 0) {

@@ -3,6 +3,7 @@
 // screen): each row read from its counter, a byte of each plane eight
 // pixels, from the library's pages where they hold that byte.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "video_state.h"
@@ -33,13 +34,17 @@ bool plain(const Video& v, const PlanarView& s) {
            s.line_compare >= v.h * s.line_step - 1;
 }
 
-// The 8 pixels of plane byte a: the library's page where one holds it.
-const uint8_t* eight(const Video& v, const PlanarView& s, uint32_t a, uint8_t (&spare)[8]) {
+// The pixels of plane byte a on: the library's page where one holds it,
+// with how many bytes from a lie along its row (run), or the planes' 8.
+const uint8_t* pixels_at(const Video& v, const PlanarView& s, uint32_t a, uint32_t& run, uint8_t (&spare)[8]) {
     const uint32_t row_bytes = uint32_t(v.w / 8);
     const uint32_t n = a / s.page_bytes, in = a % s.page_bytes;
-    const uint32_t y = in / row_bytes, x = (in % row_bytes) * 8;
-    if (n < uint32_t(v.npages) && y < uint32_t(v.h) && !v.pages[n].empty())
-        return v.pages[n].data() + std::size_t(y) * std::size_t(v.w) + x;
+    const uint32_t y = in / row_bytes, x = in % row_bytes;
+    run = 1;
+    if (n < uint32_t(v.npages) && y < uint32_t(v.h) && !v.pages[n].empty()) {
+        if (s.addressing == 0) run = row_bytes - x;
+        return v.pages[n].data() + std::size_t(y) * std::size_t(v.w) + x * 8;
+    }
     for (int i = 0; i < 8; ++i) {
         int c = 0;
         for (int p = 0; p < 4; ++p)
@@ -71,12 +76,15 @@ const uint8_t* planar_picture(Video& v) {
         } else {
             counter = s.start + uint32_t((y + s.first_line) / row_lines) * s.row_step;
         }
-        // Byte k's 8 pixels land at x = 8k - pan.
+        // Byte k's 8 pixels land at x = 8k - pan; a page row's bytes in one copy.
         int x = -pan;
-        for (uint32_t k = 0; x < w; ++k, x += 8) {
-            const uint8_t* px = eight(v, s, plane_address(s.addressing, counter + k), spare);
-            const int from = std::max(0, -x), to = std::min(8, w - x);
+        for (uint32_t k = 0; x < w;) {
+            uint32_t run = 1;
+            const uint8_t* px = pixels_at(v, s, plane_address(s.addressing, counter + k), run, spare);
+            const int from = std::max(0, -x), to = int(std::min<int64_t>(int64_t(run) * 8, w - x));
             std::memcpy(o + x + from, px + from, std::size_t(to - from));
+            x += int(run) * 8;
+            k += run;
         }
     }
     return v.composed.data();
