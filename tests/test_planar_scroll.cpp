@@ -100,6 +100,22 @@ TEST_F(PlanarScroll, StartAddressRowsAndLineCompare) {
     }
 }
 
+// Rows of two scan lines (maximum scan line 1): each address row shown
+// twice, and the preset row scan starts the first one on its second line.
+TEST_F(PlanarScroll, PresetRowScanMovesUpWithinTallerRows) {
+    open(VGAHI);
+    draw(0);
+    const std::vector<uint8_t> whole = shot();
+    outport(0x3D4, 0x4109);   // line compare's bit 9 kept
+    for (int preset = 0; preset <= 1; ++preset) {
+        outport(0x3D4, preset << 8 | 0x08);
+        const std::vector<uint8_t> moved = shot();
+        for (int y = 0; y < h; ++y)
+            ASSERT_EQ(std::memcmp(&moved[y * w], &whole[(y + preset) / 2 * w], size_t(w)), 0)
+                << "preset " << preset << " row " << y;
+    }
+}
+
 // 640x350, two pages 8000h apart: scrolling page 0 down runs through the
 // memory between the pages into page 1; a row into page 1 is page 1 moved.
 TEST_F(PlanarScroll, RowsPastAPageReachTheNext) {
