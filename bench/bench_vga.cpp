@@ -1,14 +1,18 @@
 // The VGA's window at A000 as programs store to it, against a plain store
 // loop into ordinary memory in the same run: mode X with one plane in the
 // map mask (the window is that plane), with all four (each access stepped
-// through the card), and the 16-colour latch idiom under the bit mask.
+// through the card), and the 16-colour latch idiom under the bit mask. And
+// a publish of mode 12h scrolled by pel panning (the picture composed from
+// the scan), against a copy of one 640x480 frame.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "pc/conio.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "pc/video.h"
 #include "timing.h"
 
 using namespace kewobench;
@@ -60,6 +64,26 @@ int main() {
                          },
                          baseline);
     report("mode 12h read then store (per 1000 bytes)", idiom.subject_ns, "plain stores", idiom.baseline_ns);
+
+    std::vector<uint8_t> from(640 * 480, 1), to(640 * 480);
+    auto frame_copy = [&] {
+        std::memcpy(to.data(), from.data(), to.size());
+        clobber(to.data());
+    };
+    auto pan = [](uint8_t p) {
+        inportb(0x3DA);
+        outportb(0x3C0, 0x33);
+        outportb(0x3C0, p);
+    };
+    outport(0x3CE, 0x0001);
+    outport(0x3CE, 0xFF08);
+    std::memset(const_cast<uint8_t*>(a000), 0x5A, 80 * 480);   // every row differs once panned
+    uint8_t step = 1;
+    Pair moving = measure(15, 5, [&] { pan(step ^= 3); pc::video::publish(); }, frame_copy);
+    report("mode 12h publish, panned a pixel each time", moving.subject_ns, "a 640x480 copy", moving.baseline_ns);
+    Pair still = measure(15, 5, [&] { pc::video::publish(); }, frame_copy);
+    report("mode 12h publish, panned, nothing changed", still.subject_ns, "a 640x480 copy", still.baseline_ns);
+    pan(0);
     bios(0x0003);
     return 0;
 }

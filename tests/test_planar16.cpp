@@ -216,9 +216,11 @@ TEST_F(Planar16, StartAddressFlipsThePagesTheLibraryDrew) {
         outportb(0x3D4, 0x0C);
         EXPECT_EQ(inportb(0x3D5), c.page_bytes >> 8) << c.mode;
         EXPECT_EQ(shown(0, 0), 2);
-        // A start address between pages changes nothing shown.
+        // A start address between pages shows what is there: page 0's bar,
+        // the library's visual page left as it was.
         outport(0x3D4, 0x100C);
-        EXPECT_EQ(shown(0, 0), 2);
+        EXPECT_EQ(shown(0, 0), 1);
+        EXPECT_EQ(pc::video::visual_page(), 1);
         closegraph();
     }
 }

@@ -97,6 +97,10 @@ void set_mode(Kind kind, int width, int height, int npages, int colours) {
         map_segment(chunky_segment, chunky_memory(), chunky_bytes);
     }
     v.active = v.visual = 0;
+    // A publish may run in the timer's signal handler: the scrolled picture's room is made here.
+    if (kind == Kind::graphics && !v.chunky) v.composed.assign(std::size_t(v.w) * v.h, 0);
+    else std::vector<uint8_t>().swap(v.composed);
+    v.composing = false;
     default_palette();
     v.shown_text.clear();
     v.dirty.resize(v.w, v.h);
@@ -108,6 +112,7 @@ void set_mode(Kind kind, int width, int height, int npages, int colours) {
 void set_card_mode(int width, int height, void (*paint)(uint8_t*, int, int)) {
     set_mode(Kind::graphics, width, height, 1);
     vid().paint = paint;
+    std::vector<uint8_t>().swap(vid().composed);   // the card paints the picture itself
     default_palette();
 }
 
@@ -215,7 +220,11 @@ void publish() {
     bool graphics = v.kind == Kind::graphics;
     if (!graphics) draw_text(v, v.full);
     const Changes& changed = v.dirty;
-    const uint8_t* src = graphics ? page(v.visual) : v.text_pixels.data();
+    // A scrolled 16-colour picture is composed whole and sent by the rows that differ.
+    const uint8_t* composed = graphics ? planar_picture(v) : nullptr;
+    if (v.composing && !composed) v.full = true;   // the frame held another picture
+    v.composing = composed != nullptr;
+    const uint8_t* src = composed ? composed : graphics ? page(v.visual) : v.text_pixels.data();
     mouse::Cursor mc = mouse::cursor();
     if (v.colours_stale) {
         for (int i = 0; i < 256; ++i) v.colours[i] = rgb(i);
@@ -236,8 +245,9 @@ void publish() {
         if (s.dirty.width() != v.w || s.dirty.height() != v.h) s.dirty.resize(v.w, v.h);
         s.full = true;
         any = true;
-    } else if (v.chunky) {
-        // Programs write mode 13h's memory directly: the rows that differ.
+    } else if (v.chunky || composed) {
+        // Programs write mode 13h's memory directly, and a scrolled picture
+        // moves under the pages: the rows that differ.
         for (int y = 0; y < v.h;) {
             std::size_t row = std::size_t(y) * v.w;
             if (std::memcmp(f.pixels.data() + row, src + row, std::size_t(v.w)) == 0) {

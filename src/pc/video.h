@@ -119,6 +119,25 @@ struct TextOrigin {
     int first_line = 0, pan = 0;
 };
 void set_text_origin_hook(bool (*fn)(TextOrigin& out));
+// How the CRTC scans a 16-colour picture (the card's module): the counter
+// of the first row (byte panning in), the counter's step a row of
+// addresses (the offset register's, doubled), how counters become plane
+// addresses (0 bytes, 1 words with bit 13 into bit 0, 2 words with bit 15,
+// 3 doublewords), the pixels the picture moves left (0-7), the page's rows
+// a row of addresses lasts (maximum scan line + 1) and the first of them
+// shown (preset row scan), the scan lines a page row is (2 when scan
+// doubled) and the scan line after which the counter starts again at 0
+// (the line compare; the rows below unpanned if `split_unpanned`). The
+// library's page n is the bytes from n x page_bytes of each plane; what no
+// page holds comes from `planes`.
+struct PlanarView {
+    uint32_t start = 0, row_step = 0, page_bytes = 0;
+    int addressing = 0, pan = 0, row_lines = 1, first_line = 0, line_step = 1, line_compare = 0;
+    bool split_unpanned = false;
+    const uint8_t* planes[4] = {};
+};
+// Null, or a hook that says false: the visual page shown as it is.
+void set_planar_view_hook(bool (*fn)(PlanarView& out));
 
 // The program used the screen or keyboard: hosts should show a window.
 void want_window();

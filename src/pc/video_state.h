@@ -53,6 +53,11 @@ struct Video {
     // changed: every poll publishes.
     uint32_t colours[256] = {};
     bool colours_stale = true;
+    // The 16-colour picture composed from the CRTC's scan, when it is not
+    // the visual page as it is (video_planar.cpp), and whether the last
+    // publish sent it.
+    std::vector<uint8_t> composed;
+    bool composing = false;
 };
 
 Video& vid();
@@ -83,5 +88,8 @@ void invalidate(const MouseCell& m);
 void shown_cell(const Video& v, int col, int row, uint8_t& ch, uint8_t& attr, const TextOrigin& o);
 // Draws the cells that changed into text_pixels and marks them in v.dirty.
 void draw_text(Video& v, bool all);
+// The picture the CRTC makes of the 16-colour pages and planes (w x h, in
+// v.composed), or null when that is the visual page itself.
+const uint8_t* planar_picture(Video& v);
 
 }  // namespace pc::video::hw

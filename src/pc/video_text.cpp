@@ -213,7 +213,10 @@ const uint8_t* shown_pixels(int& width, int& height) {
     height = v.h;
     if (v.publish_hook) v.publish_hook();
     if (v.paint) v.paint(v.pages[0].data(), v.w, v.h);
-    if (v.kind == Kind::graphics) return page(v.visual);
+    if (v.kind == Kind::graphics) {
+        if (const uint8_t* composed = planar_picture(v)) return composed;
+        return page(v.visual);
+    }
     const TextOrigin o = origin();
     if (o.first_line > 0 || o.pan > 0) {
         draw_text(v, true);

@@ -273,7 +273,8 @@ void follow_video(Window& w) {
 // The 16-colour page shown is the library's visual page and the CRTC's
 // start address alike, as the BIOS lays the pages out: whichever moved
 // since they were last made one moves the other. A start address between
-// pages shows nothing else.
+// pages leaves the visual page as it was: the picture is then composed from
+// the scan (video_planar.cpp).
 void sync_pages(Window& w) {
     if (!w.page16) return;
     vga::Vga& c = vga::card();
@@ -303,6 +304,29 @@ bool text_origin(video::TextOrigin& o) {
     o.row_bytes = t.row_bytes;
     o.first_line = std::min(t.first_line, t.cell_height - 1);
     o.pan = std::min(t.pan, 7);   // the cells are drawn 8 dots wide
+    return true;
+}
+
+// The 16-colour picture as the CRTC scans it, while the card's shape is
+// the library's mode.
+bool planar_view(video::PlanarView& o) {
+    const Window& w = win();
+    const vga::Vga& c = vga::card();
+    if (!w.page16 || video::kind() != video::Kind::graphics || video::colours() != 16 ||
+        c.shape().layout != vga::Layout::planar16)
+        return false;
+    const vga::Vga::PlanarScan s = c.planar_scan();
+    o.start = s.start;
+    o.row_step = s.row_step;
+    o.page_bytes = w.page16;
+    o.addressing = s.addressing;
+    o.pan = s.pan;
+    o.row_lines = s.row_lines;
+    o.first_line = s.first_line;
+    o.line_step = s.line_step;
+    o.line_compare = s.line_compare;
+    o.split_unpanned = s.split_unpanned;
+    for (int p = 0; p < 4; ++p) o.planes[p] = c.planes[p].data();
     return true;
 }
 
@@ -413,6 +437,7 @@ void vga_window_install() {
     w.page16 = 0;
     video::set_publish_hook(before_publish);
     video::set_text_origin_hook(text_origin);
+    video::set_planar_view_hook(planar_view);
 }
 
 }  // namespace pc::bios

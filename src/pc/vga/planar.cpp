@@ -320,6 +320,21 @@ Vga::TextView Vga::text_view() const {
     return t;
 }
 
+Vga::PlanarScan Vga::planar_scan() const {
+    const Scan s = scan_of(*this, shown_start_, shown_pan_);
+    PlanarScan p;
+    p.start = s.start;
+    p.row_step = s.row_step;
+    p.addressing = (crtc[0x14] & 0x40) ? 3 : (crtc[0x17] & 0x40) ? 0 : (crtc[0x17] & 0x20) ? 2 : 1;
+    p.pan = s.shape.layout == Layout::planar16 ? s.pan : 0;
+    p.row_lines = (crtc[0x09] & 0x1F) + 1;
+    p.first_line = std::min(crtc[0x08] & 0x1F, p.row_lines - 1);
+    p.line_step = (crtc[0x09] & 0x80) ? 2 : 1;
+    p.line_compare = s.line_compare;
+    p.split_unpanned = (attr[0x10] & 0x20) != 0;
+    return p;
+}
+
 void Vga::retrace() {
     if (shown_start_ != start_register() || shown_pan_ != attr[0x13]) all_changed_ = true;
     shown_start_ = start_register();

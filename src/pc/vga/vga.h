@@ -96,6 +96,19 @@ public:
         int cell_height = 0, first_line = 0, pan = 0, columns = 0, rows = 0;
     };
     TextView text_view() const;
+    // A 16-colour picture as the CRTC scans it: the counter of the first
+    // row (byte panning in) and its step a row of addresses, the addressing
+    // (0 bytes, 1 words with bit 13 into bit 0, 2 words with bit 15, 3
+    // doublewords), the pixels the picture moves left, the scan lines of a
+    // row of addresses (maximum scan line + 1, counted after any doubling)
+    // and the first shown (preset row scan), the scan lines a line is (2
+    // when doubled), and the line compare (below it unpanned if asked).
+    struct PlanarScan {
+        uint32_t start = 0, row_step = 0;
+        int addressing = 0, pan = 0, row_lines = 1, first_line = 0, line_step = 1, line_compare = 0;
+        bool split_unpanned = false;
+    };
+    PlanarScan planar_scan() const;
     // The vertical retrace: the start address and pel panning written since
     // take effect now, as the CRTC latches them.
     void retrace();
