@@ -197,8 +197,16 @@ CLASSIC = {
     # Mode 13h written straight into memory, the palette turned each retrace:
     # the snap comes at the same keyboard look, so at the same turn, as natively.
     "bands": ("expect 0 0 0\nexpect 100 50 150\nexpect 319 199 6\nsnap shot.png\n", ("KeyX", "x", "x", 88)),
+    # XOR images: once a key took the balls away, the backdrop is whole.
+    "sprites": ("wait 300\nkey Space\nexpect 0 0 15\nexpect 60 350 1\nexpect 300 150 0\nsnap shot.png\n",
+                ("Space", " ", " ", 32)),
+    # The whole scale drawn and the last line written, at its getch.
+    "tune": ("expect 40 390 13\nexpect 460 100 13\nexpect 10 30 15\nsnap shot.png\n", ("KeyX", "x", "x", 88)),
+    # 640x480 in 256 colours, written bank by bank through 4F05h.
+    "vesa": ("expect 0 0 15\nexpect 639 479 15\nexpect 100 110 50\nexpect 300 409 215\nexpect 620 465 255\n"
+             "snap shot.png\n", ("KeyX", "x", "x", 88)),
 }
-KEY_STEP = {"Escape": "key Esc", "KeyX": "key x"}
+KEY_STEP = {"Escape": "key Esc", "KeyX": "key x", "Space": "key Space"}
 TURNING = {"bands"}
 
 
