@@ -205,6 +205,9 @@ CLASSIC = {
     # 640x480 in 256 colours, written bank by bank through 4F05h.
     "vesa": ("expect 0 0 15\nexpect 639 479 15\nexpect 100 110 50\nexpect 300 409 215\nexpect 620 465 255\n"
              "snap shot.png\n", ("KeyX", "x", "x", 88)),
+    # Mode X's planes, its second page shown by the start address.
+    "modex": ("expect 10 10 1\nexpect 50 120 14\nkey Space\nexpect 10 10 2\nexpect 150 120 14\n"
+              "expect 319 239 15\nsnap shot.png\n", ("Escape", "Escape", "", 27)),
 }
 KEY_STEP = {"Escape": "key Esc", "KeyX": "key x", "Space": "key Space"}
 TURNING = {"bands"}

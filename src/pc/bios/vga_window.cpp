@@ -29,6 +29,7 @@
 #include "pc/machine.h"
 #include "vga/vga.h"
 #include "video.h"
+#include "web/window.h"
 
 namespace pc::bios {
 namespace {
@@ -62,6 +63,10 @@ Window& win() {
 
 bool make_file(Window& w) {
     if (w.file) return true;
+#if defined(__EMSCRIPTEN__)   // no memory files: a plain array the window copies
+    w.file = new uint8_t[5 * size_t(plane)]();
+    w.fd = memory::web_file(w.file, 5 * size_t(plane));
+#else
     w.fd = memfd_create("kewo-vga-planes", MFD_CLOEXEC);
     if (w.fd < 0) return false;
     const size_t bytes = 5 * size_t(plane);
@@ -73,6 +78,7 @@ bool make_file(Window& w) {
         return false;
     }
     w.file = static_cast<uint8_t*>(p);
+#endif
     vga::card().use_memory(w.file);
     return true;
 }
@@ -127,6 +133,7 @@ void refresh(Window& w) {
     w.before.resize(plane);
     std::memcpy(w.file + scratch_at, c.planes[w.read_map].data(), plane);
     std::memcpy(w.before.data(), w.file + scratch_at, plane);
+    memory::window_in();
 }
 
 // Scratch's changed bytes through the card's write(), with the registers
@@ -134,6 +141,7 @@ void refresh(Window& w) {
 // read before such a store does.
 void flush(Window& w) {
     if (w.shows != Shows::scratch || w.stepped) return;
+    memory::window_out();
     vga::Vga& c = vga::card();
     uint8_t* s = w.file + scratch_at;
     uint8_t* b = w.before.data();
@@ -156,6 +164,7 @@ void flush(Window& w) {
             w.used = true;
         }
     }
+    memory::window_in();
 }
 
 // The card's side of a stepped access (in the fault handler).
@@ -201,7 +210,7 @@ void step_store(uint32_t offset, uint8_t value, bool read_first) {
     }
 }
 
-const memory::WindowCard stepped_card{step_reads, step_read, step_store};
+[[maybe_unused]] const memory::WindowCard stepped_card{step_reads, step_read, step_store};
 
 bool step(bool on) {
 #if defined(__EMSCRIPTEN__)
@@ -309,6 +318,7 @@ bool text_origin(video::TextOrigin& o) {
 // Before a publish: what the program stored since the last port write.
 void before_publish() {
     Window& w = win();
+    memory::window_out();   // the program's stores into the plane shown
     follow_video(w);
     if (video::kind() == video::Kind::text) vga::card().retrace();
     if (w.page16) {
