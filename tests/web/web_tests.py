@@ -208,6 +208,11 @@ CLASSIC = {
     # Mode X's planes, its second page shown by the start address.
     "modex": ("expect 10 10 1\nexpect 50 120 14\nkey Space\nexpect 10 10 2\nexpect 150 120 14\n"
               "expect 319 239 15\nsnap shot.png\n", ("Escape", "Escape", "", 27)),
+    # Mode 10h's planes filled through set/reset and the bit mask by reading
+    # each byte and storing it back, its second page shown by the start address.
+    "flip16": ("expect 0 0 1\nexpect 100 100 14\nexpect 299 199 14\nexpect 300 199 1\nkey Space\n"
+               "expect 0 0 4\nexpect 341 150 10\nexpect 340 150 4\nexpect 538 249 10\nexpect 539 249 4\n"
+               "snap shot.png\n", ("Escape", "Escape", "", 27)),
 }
 KEY_STEP = {"Escape": "key Esc", "KeyX": "key x", "Space": "key Space"}
 TURNING = {"bands"}
