@@ -1,6 +1,7 @@
 // The PC's memory in the web build: one plain array. A page has no address
 // space of its own to place flat windows in, so no window is mapped and far
-// pointers reach memory through MK_FP (the segment and offset made linear).
+// pointers reach memory through MK_FP (the segment and offset made linear);
+// what map_a000 shows at A000 is copied there (window.h).
 #include <cstring>
 #include <vector>
 
