@@ -63,10 +63,12 @@ endfunction()
 
 # A program's own code gets a call at every edge of its flow, where the
 # page's clock has the program's thread serve the interrupts due while it
-# runs its own code (src/pc/web/platform_web.cpp); the libraries do not.
+# runs its own code (src/pc/web/platform_web.cpp), and one before each load
+# and store, which the VGA window takes those of A000 from while the card
+# wants every access (src/pc/bios/vga_window.cpp); the libraries do not.
 # The call (src/pc/web/branch.cpp) and the program are optimised together at
 # the link, which folds it into the program's loops.
-set(KEWO_WEB_PROGRAM_FLAGS -fsanitize-coverage=trace-pc-guard -flto)
+set(KEWO_WEB_PROGRAM_FLAGS -fsanitize-coverage=trace-pc-guard,trace-loads,trace-stores -flto)
 add_library(kewo_web_branch OBJECT src/pc/web/branch.cpp)
 target_compile_options(kewo_web_branch PRIVATE ${KEWO_WARNINGS} -flto)
 

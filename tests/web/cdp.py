@@ -18,8 +18,10 @@ class Browser:
             ["chromium", "--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
              "--disable-dev-shm-usage", "--remote-debugging-port=0", "--remote-debugging-address=127.0.0.1",
              f"--user-data-dir={self.profile}", "about:blank"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=dict(os.environ, TZ="UTC"))
         self.ws = None
+        self.clock_ms = None   # the workers' fixed time of day (fix_clock)
+        self.new_workers = []
         self.next_id = 0
         self.events = []
         self.console = []
@@ -55,10 +57,30 @@ class Browser:
             if reply.get("id") == mid:
                 if "error" in reply:
                     raise RuntimeError(f"{method}: {reply['error']}")
+                await self.start_workers()
                 return reply.get("result", {})
+            if reply.get("method") == "Target.attachedToTarget":
+                self.new_workers.append(reply["params"]["sessionId"])
             if reply.get("method") == "Runtime.consoleAPICalled":
                 args = reply["params"]["args"]
                 self.console.append(" ".join(str(a.get("value", "")) for a in args))
+
+    async def fix_clock(self, ms):
+        """The page's workers (the program's thread among them) see the time
+        of day stand at `ms` since 1970: each is held at its start until its
+        Date.now is made so."""
+        self.clock_ms = ms
+        await self.call("Target.setAutoAttach", session=True, autoAttach=True, waitForDebuggerOnStart=True,
+                        flatten=True)
+
+    async def start_workers(self):
+        while self.new_workers:
+            worker = self.new_workers.pop()
+            for method, params in (("Runtime.evaluate", {"expression": f"Date.now = () => {self.clock_ms};"}),
+                                   ("Runtime.runIfWaitingForDebugger", {})):
+                self.next_id += 1
+                await self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params,
+                                               "sessionId": worker}))
 
     async def js(self, expression):
         r = await self.call("Runtime.evaluate", session=True, expression=expression,

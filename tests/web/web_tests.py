@@ -92,13 +92,35 @@ click 50 182
 """
 
 
-def native_snapshot(program, script, indexed=False):
+# The time of day standing still for a program that shows it: natively by
+# this in front of the C library, in the page by the workers' Date.now.
+FIXED_CLOCK = """#define _GNU_SOURCE
+#include <time.h>
+#include <unistd.h>
+#include <sys/syscall.h>
+int clock_gettime(clockid_t c, struct timespec *t) {
+    if (c != CLOCK_REALTIME) return syscall(SYS_clock_gettime, c, t);
+    t->tv_sec = %d;
+    t->tv_nsec = 0;
+    return 0;
+}
+"""
+
+
+def native_snapshot(program, script, indexed=False, clock=None):
     """Runs the native program headless under `script` (its long rest cut
-    short); the snapshot the script took, decoded (see pngrgb.decode)."""
+    short); the snapshot the script took, decoded (see pngrgb.decode). With
+    `clock`, its time of day stands at that many seconds since 1970 (UTC)."""
     with tempfile.TemporaryDirectory() as work:
         with open(os.path.join(work, "run.kws"), "w") as f:
             f.write(script.replace("wait 20000", "wait 10"))
-        env = dict(os.environ, KEWO_VIDEO="headless", KEWO_SCRIPT="run.kws")
+        env = dict(os.environ, KEWO_VIDEO="headless", KEWO_SCRIPT="run.kws", TZ="UTC")
+        if clock is not None:
+            with open(os.path.join(work, "clock.c"), "w") as f:
+                f.write(FIXED_CLOCK % clock)
+            shim = os.path.join(work, "clock.so")
+            subprocess.run(["cc", "-shared", "-fPIC", "-o", shim, os.path.join(work, "clock.c")], check=True)
+            env["LD_PRELOAD"] = shim
         r = subprocess.run([program], cwd=work, env=env, timeout=TIMEOUT, capture_output=True, text=True)
         if r.returncode != 0:
             fail(f"native {program} ended with {r.returncode}: {r.stderr}")
@@ -129,7 +151,7 @@ def turned(indices, palette, got):
     return False
 
 
-async def same_as_native(b, program, page, script, end_key=None, turning=False):
+async def same_as_native(b, program, page, script, end_key=None, turning=False, clock=None):
     """The page under `script`: when its `snap shot.png` is on the page's
     drive, the canvas is the native snapshot; the rest of the script ends
     the program with status 0. The script rests 20 s after the snap while
@@ -137,10 +159,13 @@ async def same_as_native(b, program, page, script, end_key=None, turning=False):
     sent through the protocol instead, after the comparison. A program whose
     palette `turning` goes on meanwhile: the page's own snapshot is the
     native one pixel for pixel, and the canvas the native indices under
-    the palette at some later turn."""
-    want = native_snapshot(program, script)
+    the palette at some later turn. With `clock`, the time of day stands at
+    that many seconds since 1970 natively and in the page."""
+    want = native_snapshot(program, script, clock=clock)
     if turning:
         indexed = native_snapshot(program, script, indexed=True)
+    if clock is not None:
+        await b.fix_clock(clock * 1000)
     page_script = script
     if end_key:
         page_script = script[:script.index("wait 20000")] + "wait 600000\n"
@@ -197,9 +222,31 @@ CLASSIC = {
     # Mode 13h written straight into memory, the palette turned each retrace:
     # the snap comes at the same keyboard look, so at the same turn, as natively.
     "bands": ("expect 0 0 0\nexpect 100 50 150\nexpect 319 199 6\nsnap shot.png\n", ("KeyX", "x", "x", 88)),
+    # The face, the hands at a fixed time of day, the seconds lamp green at
+    # the second second only if the program's 1Ch handler counts ticks.
+    "clock": ("expect 15 15 8\nwait 1200\nexpect 15 15 10\nexpect 320 175 12\nexpect 470 175 15\n"
+              "snap shot.png\n", ("KeyQ", "q", "q", 81)),
+    # XOR images: once a key took the balls away, the backdrop is whole.
+    "sprites": ("wait 300\nkey Space\nexpect 0 0 15\nexpect 60 350 1\nexpect 300 150 0\nsnap shot.png\n",
+                ("Space", " ", " ", 32)),
+    # The whole scale drawn and the last line written, at its getch.
+    "tune": ("expect 40 390 13\nexpect 460 100 13\nexpect 10 30 15\nsnap shot.png\n", ("KeyX", "x", "x", 88)),
+    # 640x480 in 256 colours, written bank by bank through 4F05h.
+    "vesa": ("expect 0 0 15\nexpect 639 479 15\nexpect 100 110 50\nexpect 300 409 215\nexpect 620 465 255\n"
+             "snap shot.png\n", ("KeyX", "x", "x", 88)),
+    # Mode X's planes, its second page shown by the start address.
+    "modex": ("expect 10 10 1\nexpect 50 120 14\nkey Space\nexpect 10 10 2\nexpect 150 120 14\n"
+              "expect 319 239 15\nsnap shot.png\n", ("Escape", "Escape", "", 27)),
+    # Mode 10h's planes filled through set/reset and the bit mask by reading
+    # each byte and storing it back, its second page shown by the start address.
+    "flip16": ("expect 0 0 1\nexpect 100 100 14\nexpect 299 199 14\nexpect 300 199 1\nkey Space\n"
+               "expect 0 0 4\nexpect 341 150 10\nexpect 340 150 4\nexpect 538 249 10\nexpect 539 249 4\n"
+               "snap shot.png\n", ("Escape", "Escape", "", 27)),
 }
-KEY_STEP = {"Escape": "key Esc", "KeyX": "key x"}
+KEY_STEP = {"Escape": "key Esc", "KeyX": "key x", "Space": "key Space", "KeyQ": "key q"}
 TURNING = {"bands"}
+# The hands show 10:08:42.
+CLOCK = {"clock": 1700000000 + 10 * 3600 + 8 * 60 + 42 - 1700000000 % 86400}
 
 
 async def classic(b, name):
@@ -210,7 +257,8 @@ async def classic(b, name):
         kewo_cc(["--web", *sources, "-o", os.path.join(work, "page")])
         script, key = CLASSIC[name]
         want = await same_as_native(b, os.path.join(work, name), os.path.join(work, "page"),
-                                    script + "wait 20000\n" + KEY_STEP[key[0]] + "\n", key, name in TURNING)
+                                    script + "wait 20000\n" + KEY_STEP[key[0]] + "\n", key, name in TURNING,
+                                    CLOCK.get(name))
     how = "the page's snapshot equals the native one, the canvas its palette turned" if name in TURNING \
         else "canvas equals the native snapshot"
     print(f"classic {name}: {want[0]}x{want[1]} {how}; [exit 0]")

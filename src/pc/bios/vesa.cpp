@@ -16,6 +16,7 @@
 #include "pc/machine.h"
 #include "vga/vga.h"
 #include "video.h"
+#include "web/window.h"
 // The program's pseudo-registers, which its far calls pass.
 #include <dos/kewo-dos-prelude.h>
 #undef far
@@ -40,6 +41,10 @@ struct Vesa {
 Vesa& vesa() {
     static Vesa v = [] {
         Vesa v;
+#if defined(__EMSCRIPTEN__)   // no memory files: a plain array the window copies
+        v.memory = new uint8_t[vga::vbe_memory]();
+        v.fd = memory::web_file(v.memory, vga::vbe_memory);
+#else
         v.fd = memfd_create("kewo-vbe-memory", MFD_CLOEXEC);
         if (v.fd >= 0 && ftruncate(v.fd, vga::vbe_memory) == 0) {
             void* p = mmap(nullptr, vga::vbe_memory, PROT_READ | PROT_WRITE, MAP_SHARED, v.fd, 0);
@@ -49,6 +54,7 @@ Vesa& vesa() {
             close(v.fd);
             v.fd = -1;
         }
+#endif
         // Without a file to show bank by bank, the modes are not offered.
         v.vbe = v.memory ? std::make_unique<vga::Vbe>(v.memory, vga::vbe_memory) : nullptr;
         return v;
@@ -70,6 +76,7 @@ void show_bank(Vesa& v) {
 void paint(uint8_t* page, int w, int h) {
     Vesa& v = vesa();
     if (!v.vbe || !v.vbe->mode()) return;
+    memory::window_out();
     v.scratch.resize(std::size_t(w) * h);
     v.vbe->render(v.scratch.data(), w, 0, 0, w, h);
     for (int y = 0; y < h;) {
@@ -172,8 +179,10 @@ void vesa_call(REGS& r, SREGS& s) {
         buffer = static_cast<uint8_t*>(MK_FP(s.es, r.x.di));
         size = buffer ? dev::far_room(s.es, r.x.di) : 0;
     }
+    memory::window_out();
     v.vbe->call(q, buffer, size, far(rom_seg, oem_off), far(rom_seg, modes_off),
                 far(v.window_fn.seg, v.window_fn.off));
+    memory::window_in();
     r.x.ax = q.ax;
     r.x.bx = q.bx;
     r.x.cx = q.cx;

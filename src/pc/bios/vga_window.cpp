@@ -29,6 +29,7 @@
 #include "pc/machine.h"
 #include "vga/vga.h"
 #include "video.h"
+#include "web/window.h"
 
 namespace pc::bios {
 namespace {
@@ -60,8 +61,17 @@ Window& win() {
     return w;
 }
 
+#if defined(__EMSCRIPTEN__)
+void take_pending(Window& w);
+void watch(bool on);
+#endif
+
 bool make_file(Window& w) {
     if (w.file) return true;
+#if defined(__EMSCRIPTEN__)   // no memory files: a plain array the window copies
+    w.file = new uint8_t[5 * size_t(plane)]();
+    w.fd = memory::web_file(w.file, 5 * size_t(plane));
+#else
     w.fd = memfd_create("kewo-vga-planes", MFD_CLOEXEC);
     if (w.fd < 0) return false;
     const size_t bytes = 5 * size_t(plane);
@@ -73,6 +83,7 @@ bool make_file(Window& w) {
         return false;
     }
     w.file = static_cast<uint8_t*>(p);
+#endif
     vga::card().use_memory(w.file);
     return true;
 }
@@ -127,6 +138,7 @@ void refresh(Window& w) {
     w.before.resize(plane);
     std::memcpy(w.file + scratch_at, c.planes[w.read_map].data(), plane);
     std::memcpy(w.before.data(), w.file + scratch_at, plane);
+    memory::window_in();
 }
 
 // Scratch's changed bytes through the card's write(), with the registers
@@ -134,6 +146,10 @@ void refresh(Window& w) {
 // read before such a store does.
 void flush(Window& w) {
     if (w.shows != Shows::scratch || w.stepped) return;
+#if defined(__EMSCRIPTEN__)
+    take_pending(w);
+#endif
+    memory::window_out();
     vga::Vga& c = vga::card();
     uint8_t* s = w.file + scratch_at;
     uint8_t* b = w.before.data();
@@ -156,6 +172,7 @@ void flush(Window& w) {
             w.used = true;
         }
     }
+    memory::window_in();
 }
 
 // The card's side of a stepped access (in the fault handler).
@@ -201,7 +218,64 @@ void step_store(uint32_t offset, uint8_t value, bool read_first) {
     }
 }
 
-const memory::WindowCard stepped_card{step_reads, step_read, step_store};
+[[maybe_unused]] const memory::WindowCard stepped_card{step_reads, step_read, step_store};
+
+#if defined(__EMSCRIPTEN__)
+// A page catches no faults, but a program's own code (built by kewo-cc --web)
+// reports each load and store before it is made (src/pc/web/branch.cpp).
+// While scratch is shown the card gets those of the window: a load the
+// card's read (the latches loaded, its byte in the window), a store the
+// card's write of the byte stored, which is taken at the next report or
+// card call, a store of the byte already there too. The libraries' stores
+// are not reported: the comparison at flush still sees those that change
+// a byte.
+uint32_t pending_at = 0, pending_bytes = 0;   // the store reported last, not yet taken
+
+void take_pending(Window& w) {
+    if (!pending_bytes) return;
+    uint8_t* win_bytes = a000();
+    vga::Vga& c = vga::card();
+    for (uint32_t j = pending_at; j < pending_at + pending_bytes; ++j) {
+        step_store(j, win_bytes[j], false);
+        win_bytes[j] = w.before[j] = w.file[scratch_at + j] = c.planes[w.read_map][j];
+        w.used = true;
+    }
+    pending_bytes = 0;
+}
+
+#endif
+
+}  // namespace
+}  // namespace pc::bios
+
+#if defined(__EMSCRIPTEN__)
+// A000's first byte while the card wants the window's accesses, else null.
+extern "C" uint8_t* kewo_web_window = nullptr;
+
+extern "C" void kewo_web_window_access(uint8_t* p, uint32_t n, bool store) {
+    using namespace pc::bios;
+    Window& w = win();
+    take_pending(w);
+    const uint32_t at = uint32_t(p - a000());
+    n = std::min(n, plane - at);
+    if (store) {
+        pending_at = at;
+        pending_bytes = n;
+        return;
+    }
+    uint8_t* win_bytes = a000();
+    for (uint32_t j = at; j < at + n; ++j) win_bytes[j] = w.before[j] = w.file[scratch_at + j] = step_read(j);
+}
+
+namespace pc::bios {
+namespace {
+void watch(bool on) { kewo_web_window = on ? a000() : nullptr; }
+}  // namespace
+}  // namespace pc::bios
+#endif
+
+namespace pc::bios {
+namespace {
 
 bool step(bool on) {
 #if defined(__EMSCRIPTEN__)
@@ -216,6 +290,9 @@ void show(Window& w, Shows s, int which) {
     if (s == w.shows && (s != Shows::plane || which == w.which)) return;
     flush(w);
     if (w.stepped) w.stepped = step(false);
+#if defined(__EMSCRIPTEN__)
+    watch(false);
+#endif
     bool ok = true;
     switch (s) {
     case Shows::own: ok = memory::map_a000(-1, 0); break;
@@ -228,6 +305,9 @@ void show(Window& w, Shows s, int which) {
     }
     w.shows = ok ? s : Shows::own;
     w.which = which;
+#if defined(__EMSCRIPTEN__)
+    watch(w.shows == Shows::scratch);
+#endif
 }
 
 
@@ -333,6 +413,7 @@ bool planar_view(video::PlanarView& o) {
 // Before a publish: what the program stored since the last port write.
 void before_publish() {
     Window& w = win();
+    memory::window_out();   // the program's stores into the plane shown
     follow_video(w);
     if (video::kind() == video::Kind::text) vga::card().retrace();
     if (w.page16) {
@@ -432,6 +513,9 @@ void vga_window_install() {
     Window& w = win();
     w.shows = Shows::own;
     w.stepped = false;   // memory's reset ended it
+#if defined(__EMSCRIPTEN__)
+    watch(false);
+#endif
     w.card_picture = false;
     w.mode13 = false;
     w.page16 = 0;

@@ -15,3 +15,31 @@ extern "C" void __sanitizer_cov_trace_pc_guard(uint32_t*) {
     if (kewo_web_at_branch.load(std::memory_order_relaxed)) [[unlikely]]
         kewo_web_serve_at_branch();
 }
+
+// Each load and store of the program's own code, before it is made
+// (-fsanitize-coverage=trace-loads,trace-stores): those of the A000 window
+// go to the card while it wants them (bios/vga_window.cpp), so that a read
+// loads the latches and a store of the byte already there is still a store.
+extern "C" uint8_t* kewo_web_window;
+extern "C" void kewo_web_window_access(uint8_t* p, uint32_t n, bool store);
+
+namespace {
+inline void access(void* p, uint32_t n, bool store) {
+    uint8_t* w = kewo_web_window;
+    if (w && uintptr_t(p) - uintptr_t(w) < 0x10000) [[unlikely]]
+        kewo_web_window_access(static_cast<uint8_t*>(p), n, store);
+}
+}  // namespace
+
+extern "C" {
+void __sanitizer_cov_load1(uint8_t* p) { access(p, 1, false); }
+void __sanitizer_cov_load2(uint16_t* p) { access(p, 2, false); }
+void __sanitizer_cov_load4(uint32_t* p) { access(p, 4, false); }
+void __sanitizer_cov_load8(uint64_t* p) { access(p, 8, false); }
+void __sanitizer_cov_load16(__int128* p) { access(p, 16, false); }
+void __sanitizer_cov_store1(uint8_t* p) { access(p, 1, true); }
+void __sanitizer_cov_store2(uint16_t* p) { access(p, 2, true); }
+void __sanitizer_cov_store4(uint32_t* p) { access(p, 4, true); }
+void __sanitizer_cov_store8(uint64_t* p) { access(p, 8, true); }
+void __sanitizer_cov_store16(__int128* p) { access(p, 16, true); }
+}
