@@ -121,6 +121,8 @@ def native_snapshot(program, script, indexed=False, clock=None):
             shim = os.path.join(work, "clock.so")
             subprocess.run(["cc", "-shared", "-fPIC", "-o", shim, os.path.join(work, "clock.c")], check=True)
             env["LD_PRELOAD"] = shim
+            # A sanitizer build's runtime would have to come first; the shim only replaces a call.
+            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
         r = subprocess.run([program], cwd=work, env=env, timeout=TIMEOUT, capture_output=True, text=True)
         if r.returncode != 0:
             fail(f"native {program} ended with {r.returncode}: {r.stderr}")
