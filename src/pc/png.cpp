@@ -14,7 +14,6 @@
 
 #include "pc/machine.h"
 #include "png_file.h"
-#include "video.h"
 
 namespace pc {
 namespace {
@@ -55,17 +54,6 @@ bool write_png(FILE* f, const uint8_t* pixels, int w, int h, int n, const uint32
 }
 
 }  // namespace
-
-bool save_png(const std::string& path, bool with_cursor) {
-    if (path.empty()) return false;
-    std::vector<uint8_t> pixels;
-    Screen s;
-    shown_screen(pixels, s.width, s.height, with_cursor);
-    int n = video::colours();
-    uint32_t rgb[256];
-    for (int i = 0; i < n; ++i) rgb[i] = video::rgb(i);
-    return save_indexed_png(path, pixels, s.width, s.height, n, rgb);
-}
 
 bool save_indexed_png(const std::string& path, const std::vector<uint8_t>& pixels, int width, int height,
                       int colours, const uint32_t* rgb) {

@@ -1,12 +1,13 @@
 // Screen snapshots in the web build: the same indexed PNG as natively, one
 // index a byte, written without libpng (its port would download at build
 // time): the image data in stored deflate blocks, which any reader takes.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "pc/machine.h"
-#include "../video.h"
+#include "../png_file.h"
 
 namespace pc {
 namespace {
@@ -36,19 +37,15 @@ void chunk(std::vector<uint8_t>& o, const char* type, const std::vector<uint8_t>
     be32(o, crc(o.data() + start, o.size() - start) ^ 0xFFFFFFFFu);
 }
 
-std::vector<uint8_t> encode(const uint8_t* pixels, int w, int h) {
+std::vector<uint8_t> encode(const uint8_t* pixels, int w, int h, int n, const uint32_t* rgb) {
     std::vector<uint8_t> o = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> ihdr;
     be32(ihdr, uint32_t(w));
     be32(ihdr, uint32_t(h));
     ihdr.insert(ihdr.end(), {8, 3, 0, 0, 0});   // 8 bits, palette
     chunk(o, "IHDR", ihdr);
-    int n = video::colours();
     std::vector<uint8_t> plte;
-    for (int i = 0; i < n; ++i) {
-        uint32_t rgb = video::rgb(i);
-        plte.insert(plte.end(), {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)});
-    }
+    for (int i = 0; i < n; ++i) plte.insert(plte.end(), {uint8_t(rgb[i] >> 16), uint8_t(rgb[i] >> 8), uint8_t(rgb[i])});
     chunk(o, "PLTE", plte);
     std::vector<uint8_t> raw;   // each row: filter 0, then its indices
     for (int y = 0; y < h; ++y) {
@@ -75,13 +72,11 @@ std::vector<uint8_t> encode(const uint8_t* pixels, int w, int h) {
 
 }  // namespace
 
-bool save_png(const std::string& path, bool with_cursor) {
-    if (path.empty()) return false;
-    std::vector<uint8_t> pixels;
-    Screen s;
-    shown_screen(pixels, s.width, s.height, with_cursor);
-    if (s.width <= 0 || s.height <= 0 || pixels.size() != std::size_t(s.width) * s.height) return false;
-    std::vector<uint8_t> file = encode(pixels.data(), s.width, s.height);
+bool save_indexed_png(const std::string& path, const std::vector<uint8_t>& pixels, int width, int height,
+                      int colours, const uint32_t* rgb) {
+    int n = std::clamp(colours, 1, 256);
+    if (path.empty() || width <= 0 || height <= 0 || pixels.size() != std::size_t(width) * height) return false;
+    std::vector<uint8_t> file = encode(pixels.data(), width, height, n, rgb);
     std::string tmp = path + ".part";
     FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) return false;
