@@ -39,17 +39,6 @@ bool have_tools() { return installed("Xvfb") && installed("xdotool"); }
 class Live : public kewotest::XSuite {
 protected:
     static void SetUpTestSuite() { start_server("2048x1600"); }
-    void close_window(unsigned long win) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = win;
-        e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(x, win, False, NoEventMask, &e);
-        XFlush(x);
-    }
 };
 
 // The painter draws columns left to right for 2 s and never polls: the

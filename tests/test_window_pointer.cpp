@@ -38,17 +38,6 @@ protected:
     void TearDown() override {
         if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
     }
-    void close_window(unsigned long win) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = win;
-        e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(x, win, False, NoEventMask, &e);
-        XFlush(x);
-    }
     // The snapshot `name` once it is complete (written under another name
     // and renamed), waiting up to 10 s; empty if none came.
     std::vector<uint32_t> snapshot(const std::string& name, int& w, int& h) {

@@ -116,6 +116,18 @@ protected:
         if (!installed("xdotool")) GTEST_SKIP() << "xdotool is not installed";
         ASSERT_NE(x, nullptr) << "Xvfb did not start";
     }
+    // What the window manager's close button sends.
+    void close_window(unsigned long win) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = win;
+        e.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(x, win, False, NoEventMask, &e);
+        XFlush(x);
+    }
 };
 
 // SDL's video leaves blocks of the system's D-Bus libraries behind at exit,
