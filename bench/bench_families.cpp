@@ -46,6 +46,16 @@ void stores(const Points& p, std::size_t n, int colour) {
     clobber(a);
 }
 
+// The same at each point in the colour putpixel's loop gives it there.
+void stores_varying(const Points& p, std::size_t n, int k) {
+    uint8_t* a = array.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned x = unsigned(p.x[i]), y = unsigned(p.y[i]);
+        if (x < 640 && y < 480) a[y * 640 + x] = uint8_t((k + int(i)) & 15);
+    }
+    clobber(a);
+}
+
 // The least a putpixel out of line can cost: a call that does only the
 // checked store.
 [[gnu::noinline]] void store_call(int x, int y, int colour) {
@@ -94,7 +104,7 @@ int main() {
                 ++k;
                 for (std::size_t i = 0; i < n; ++i) putpixel(pts.x[i], pts.y[i], (k + int(i)) & 15);
             },
-            [&] { stores(pts, n, ++k); });
+            [&] { stores_varying(pts, n, ++k); });
         report(("putpixel-" + host).c_str(), p.subject_ns / double(n), "checked store at the same point",
                p.baseline_ns / double(n));
         Pair f = measure(
@@ -104,7 +114,7 @@ int main() {
                 for (std::size_t i = 0; i < n; ++i) store_call(pts.x[i], pts.y[i], (k + int(i)) & 15);
                 clobber(array.data());
             },
-            [&] { stores(pts, n, ++k); });
+            [&] { stores_varying(pts, n, ++k); });
         report(("putpixel-call-floor-" + host).c_str(), f.subject_ns / double(n), "checked store at the same point",
                f.baseline_ns / double(n));
     }

@@ -276,7 +276,7 @@ TEST_F(Lines, DrawpolyDrawsOpenPolylinesAndIgnoresNothing) {
 volatile long ticks = 0, ticks_inside = 0;
 void count_tick(void) {
     ticks = ticks + 1;
-    if (kewo_pixel_quick) ticks_inside = ticks_inside + 1;
+    if (kewo_pixel_quick == 1) ticks_inside = ticks_inside + 1;   // 1: in a store
 }
 
 TEST_F(Lines, TicksWaitForTheEndOfAPutpixel) {

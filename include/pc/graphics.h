@@ -206,9 +206,8 @@ __extension__ extern __inline__ __attribute__((__gnu_inline__)) void putpixel(in
         p->at_origin[(intptr_t)y * p->width + x] = (unsigned char)(color & 0x0F);
         p->tiles[(((uint32_t)y + (uint32_t)(o >> 32)) >> 4) * 64 + (((uint32_t)x + (uint32_t)o) >> 4)] = 1;
     }
-    p->drew = 1;
     __atomic_signal_fence(__ATOMIC_SEQ_CST);
-    kewo_pixel_quick = 0;
+    kewo_pixel_quick = 2;   /* out of the store, and it drew */
     __atomic_signal_fence(__ATOMIC_SEQ_CST);
     if (__builtin_expect(__atomic_load_n(&p->stop.any, __ATOMIC_RELAXED) != 0, 0)) kewo_pixel_after();
 }

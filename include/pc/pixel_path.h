@@ -36,12 +36,13 @@ struct kewo_pixel_target {
     intptr_t width;                  /* the page's row */
     unsigned char *tiles;            /* its change record: 64 tiles a row, 16 x 16 pixels each */
     unsigned char *page;             /* the active page, one palette index a byte */
-    unsigned char drew;              /* set by every call; the library counts it when it looks */
 };
 
 extern struct kewo_pixel_target kewo_pixel_path;
-/* Set while a pixel is stored: an interrupt that comes meanwhile waits for
-   the end of the store, as it waits for the end of any call of the PC. */
+/* 1 while a pixel is stored: an interrupt that comes meanwhile waits for
+   the end of the store, as it waits for the end of any call of the PC. 2
+   once a store is done, until the library counts it when it looks (0): the
+   one store at the end says both. */
 extern __thread unsigned char kewo_pixel_quick __attribute__((tls_model("initial-exec")));
 
 /* putpixel's symbol, whichever definition it names (the library's, or the

@@ -74,7 +74,7 @@ public:
     }
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
-    static bool inside() { return depth > 0 || kewo_pixel_quick; }
+    static bool inside() { return depth > 0 || kewo_pixel_quick == 1; }
     // Initial-exec: every drawing call passes here, and the library is
     // linked into programs, never loaded later.
     static inline thread_local int depth __attribute__((tls_model("initial-exec"))) = 0;
@@ -95,17 +95,20 @@ public:
 // path in pc/graphics.h sets the same byte.
 class QuickCall {
 public:
-    QuickCall() {
+    QuickCall() : out(kewo_pixel_quick) {
         kewo_pixel_quick = 1;
         std::atomic_signal_fence(std::memory_order_seq_cst);
     }
     ~QuickCall() {
         std::atomic_signal_fence(std::memory_order_seq_cst);
-        kewo_pixel_quick = 0;
+        kewo_pixel_quick = out;
         std::atomic_signal_fence(std::memory_order_seq_cst);
     }
     QuickCall(const QuickCall&) = delete;
     QuickCall& operator=(const QuickCall&) = delete;
+    // What the byte says afterwards: 2 once the store drew (counted at the
+    // library's next look), else what it said before.
+    unsigned char out;
 };
 
 // Program code the PC calls (a handler of the program's own on a vector):

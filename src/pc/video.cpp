@@ -127,8 +127,8 @@ namespace {
 // What putpixel's inline path drew since the last look counts against the
 // target it drew on.
 void count_pixel_draws() {
-    if (!kewo_pixel_path.drew) return;
-    kewo_pixel_path.drew = 0;
+    if (kewo_pixel_quick != 2) return;
+    kewo_pixel_quick = 0;
     ++target.pixel_draws;
     target.touches += target.shown;
 }

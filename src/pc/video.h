@@ -75,7 +75,7 @@ inline void touch_active(int x0, int y0, int x1, int y1) { touch(active_page(), 
 // Program thread: how many times the page shown was drawn on, so a host that
 // publishes nothing (headless) can tell a program that draws from one that waits.
 uint64_t touched();
-// How many times putpixel's inline path was seen to have drawn (its `drew`,
+// How many times putpixel's inline path was seen to have drawn (its byte,
 // taken at each look and before the target changes): a count that moves
 // whenever a pixel may have changed, beside the library's own.
 uint64_t pixel_draws();

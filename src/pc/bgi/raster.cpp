@@ -202,7 +202,7 @@ using namespace pc::bgi;
 extern "C" {
 
 // The state of every party in one place, before any code runs.
-struct kewo_pixel_target kewo_pixel_path = {{.why = {1, 1, 0, 0, 0, 0, 0, 0}}, 0, 0, 0, nullptr, 0, nullptr, nullptr, 0};
+struct kewo_pixel_target kewo_pixel_path = {{.why = {1, 1, 0, 0, 0, 0, 0, 0}}, 0, 0, 0, nullptr, 0, nullptr, nullptr};
 __thread unsigned char kewo_pixel_quick = 0;
 
 // A checked store: the clip, the pixel, its mark in the change record. It
@@ -229,7 +229,7 @@ void kewo_putpixel_call(int x, int y, int color) {
                 t.changes->mark(int(px), int(py));
                 *at = uint8_t(color & 0x0F);
             }
-            kewo_pixel_path.drew = 1;
+            in.out = 2;
         }
     }
     if (__atomic_load_n(&kewo_pixel_path.stop.any, __ATOMIC_RELAXED) & after_mask) [[unlikely]]
