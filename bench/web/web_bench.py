@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """putpixel in the page beside native headless: bench/web/putpixel.cpp built
-both ways by the same kewo-cc (-O2), each run in turn five times (the page
+both ways by the same kewo-cc (-O2), each run in turn eleven times (the page
 in headless Chromium over the DevTools protocol, served by kewo-serve). Each
 run's figure is its median of 101 samples; the best run of each side and
 their ratio lead, the medians of the runs and every run follow. On this
-shared machine either side's runs fall in two groups, the slower by 1.6x to
+shared machine either side's runs fall in two groups, the slower by 1.5x to
 1.8x, in no order and not together: the best of each side is each one's
 uncontended figure, the medians a mix of the groups.
 
@@ -22,7 +22,7 @@ NATIVE, SRC = (os.path.abspath(p) for p in sys.argv[1:3])
 sys.path.insert(0, os.path.join(SRC, "tests", "web"))
 from cdp import Browser  # noqa: E402
 
-ROUNDS = 5
+ROUNDS = 11
 FIGURE = re.compile(r"putpixel: ([0-9.]+) ns/call")
 
 
