@@ -18,7 +18,7 @@ add_link_options(${KEWO_WEB_FLAGS})
 
 file(GLOB_RECURSE pc_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/pc/*.cpp)
 # The POSIX-only parts and what needs SDL2 or libpng: their web sides are in web/.
-list(FILTER pc_sources EXCLUDE REGEX "/src/pc/(memory|png|platform_posix|bios/speaker|web/branch)\\.cpp$")
+list(FILTER pc_sources EXCLUDE REGEX "/src/pc/(memory|png|platform_posix|bios/speaker|web/branch|web/pixel)\\.cpp$")
 file(GLOB host_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/host/*.cpp
      ${CMAKE_CURRENT_SOURCE_DIR}/src/host/web/*.cpp)
 list(FILTER host_sources EXCLUDE REGEX "/src/host/sdl[^/]*\\.cpp$")
@@ -66,10 +66,13 @@ endfunction()
 # runs its own code (src/pc/web/platform_web.cpp), and one before each load
 # and store, which the VGA window takes those of A000 from while the card
 # wants every access (src/pc/bios/vga_window.cpp); the libraries do not.
-# The call (src/pc/web/branch.cpp) and the program are optimised together at
-# the link, which folds it into the program's loops.
+# The calls (src/pc/web/branch.cpp) and the program are optimised together at
+# the link, which folds them into the program's loops; so is putpixel's inline
+# path (src/pc/web/pixel.cpp), built without the checks since it touches only
+# the library's memory.
 set(KEWO_WEB_PROGRAM_FLAGS -fsanitize-coverage=trace-pc-guard,trace-loads,trace-stores -flto)
-add_library(kewo_web_branch OBJECT src/pc/web/branch.cpp)
+add_library(kewo_web_branch OBJECT src/pc/web/branch.cpp src/pc/web/pixel.cpp)
+target_include_directories(kewo_web_branch PRIVATE include)
 target_compile_options(kewo_web_branch PRIVATE ${KEWO_WARNINGS} -flto)
 
 add_executable(TEST apps/test.cpp)
@@ -124,7 +127,7 @@ foreach(v NODE_PATH EMSDK_PYTHON)
     string(APPEND conf "env=${v}=$ENV{${v}}\n")
   endif()
 endforeach()
-string(APPEND conf "lib=$<TARGET_OBJECTS:kewo_web_branch>\n")
+string(APPEND conf "lib=$<JOIN:$<TARGET_OBJECTS:kewo_web_branch>,\nlib=>\n")
 foreach(t kewo_toolkit kewo_pc kewo_host kewo_pc kewo_host)
   string(APPEND conf "lib=$<TARGET_FILE:${t}>\n")
 endforeach()

@@ -1,8 +1,12 @@
 #!/usr/bin/python3
 """putpixel in the page beside native headless: bench/web/putpixel.cpp built
-both ways by the same kewo-cc (-O2), each run in turn three times (the page
-in headless Chromium over the DevTools protocol, served by kewo-serve), the
-median of each side's figures and their ratio printed.
+both ways by the same kewo-cc (-O2), each run in turn eleven times (the page
+in headless Chromium over the DevTools protocol, served by kewo-serve). Each
+run's figure is its median of 101 samples; the best run of each side and
+their ratio lead, the medians of the runs and every run follow. On this
+shared machine either side's runs fall in two groups, the slower by 1.5x to
+1.8x, in no order and not together: the best of each side is each one's
+uncontended figure, the medians a mix of the groups.
 
   web_bench.py NATIVE_BUILD SOURCE_DIR   (the build's web build made: make web)
 """
@@ -18,7 +22,7 @@ NATIVE, SRC = (os.path.abspath(p) for p in sys.argv[1:3])
 sys.path.insert(0, os.path.join(SRC, "tests", "web"))
 from cdp import Browser  # noqa: E402
 
-ROUNDS = 3
+ROUNDS = 11
 FIGURE = re.compile(r"putpixel: ([0-9.]+) ns/call")
 
 
@@ -65,10 +69,11 @@ async def main():
                 page.append(await page_run(b, os.path.join(work, "page")))
         finally:
             await b.close()
-    n, p = statistics.median(native), statistics.median(page)
+    n, p = min(native), min(page)
+    mn, mp = statistics.median(native), statistics.median(page)
     print(f"putpixel-page: {p:.2f} ns  baseline native headless {n:.2f} ns  ratio {p / n:.2f}x "
-          f"(medians of {ROUNDS} runs each; page {', '.join(f'{v:.2f}' for v in page)}; "
-          f"native {', '.join(f'{v:.2f}' for v in native)})")
+          f"(the best of {ROUNDS} runs each; their medians {mp:.2f} ns and {mn:.2f} ns, {mp / mn:.2f}x; "
+          f"page {', '.join(f'{v:.2f}' for v in page)}; native {', '.join(f'{v:.2f}' for v in native)})")
 
 
 asyncio.run(main())

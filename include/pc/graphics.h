@@ -186,6 +186,16 @@ void putpixel(int x, int y, int color);
    definition: a program's own putpixel replaces it, and its address is the
    function's. Left out when putpixel is a macro already, or for
    KEWO_NO_INLINE_PUTPIXEL. */
+#ifdef __EMSCRIPTEN__
+/* In the page: the same path, built apart from the program's instrumented
+   code (src/pc/web/pixel.cpp) and folded into the caller at the link. Clang
+   leaves the definition below out (it calls its own name), and inline in
+   the program's code each of its accesses would pay the program's checks. */
+void kewo_web_pixel(int x, int y, int color);
+__extension__ extern __inline__ __attribute__((__gnu_inline__)) void putpixel(int x, int y, int color) {
+    kewo_web_pixel(x, y, color);
+}
+#else
 __extension__ extern __inline__ __attribute__((__gnu_inline__)) void putpixel(int x, int y, int color) {
     struct kewo_pixel_target *p = &kewo_pixel_path;
     uint64_t cx, cy, o;
@@ -211,6 +221,7 @@ __extension__ extern __inline__ __attribute__((__gnu_inline__)) void putpixel(in
     __atomic_signal_fence(__ATOMIC_SEQ_CST);
     if (__builtin_expect(__atomic_load_n(&p->stop.any, __ATOMIC_RELAXED) != 0, 0)) kewo_pixel_after();
 }
+#endif
 #endif
 /* Palette index of a pixel of the active page; 0 outside the screen. */
 unsigned getpixel(int x, int y);

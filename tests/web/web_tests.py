@@ -15,6 +15,9 @@ Each page is served by kewo-serve on 127.0.0.1. Cases:
   classic-*  an example of examples/classic, its canvas against the native
              snapshot.
   spin       a program spinning on its own handlers' counts ends with [exit 0].
+  pixels     putpixel inline in a program's own loops (one its 1Ch handler
+             ends), clipped and not: the canvas against the native snapshot
+             of the library's own putpixel.
   stdout     standard output and error on the canvas as natively, and in the
              page's console.
   speaker    the speaker's frequency read by the page, played after a click.
@@ -424,6 +427,30 @@ async def stdout(b):
     print(f"stdout: {want[0]}x{want[1]} canvas equals the native snapshot; the lines in the console; [exit 0]")
 
 
+async def pixels(b):
+    # PIXELS.C: the page's inline putpixel (src/pc/web/pixel.cpp) against
+    # the library's, after a loop of it that only the timer's ticks end. The
+    # page runs without a script: a script sends every putpixel to the
+    # library, as it does natively, whose snapshot is taken so.
+    with tempfile.TemporaryDirectory() as work:
+        source = os.path.join(SRC, "tests", "web", "PIXELS.C")
+        # Optimised, as the path is inline only when the compiler inlines.
+        kewo_cc(["-O2", source, "-o", os.path.join(work, "pixels")])
+        kewo_cc(["-O2", "--web", source, "-o", os.path.join(work, "page")])
+        want = native_snapshot(os.path.join(work, "pixels"), "snap shot.png\nwait 10\nkey q\n")
+        server = await open_page(b, os.path.join(work, "page"))
+        try:
+            end = time.monotonic() + 60   # booted and drawn, on a loaded machine
+            while (got := await b.canvas_rgb()) != want and time.monotonic() < end:
+                await asyncio.sleep(0.1)
+            first_diff(want, got, "the canvas")
+            await quit_with_q(b)
+        finally:
+            server.close()
+    print(f"pixels: {want[0]}x{want[1]} canvas, drawn by the inline path, equals the library's native "
+          "snapshot; [exit 0]")
+
+
 async def speaker(b):
     # SOUND.C: 440 Hz, a key, 1000 Hz, a key, silence, 'q'. The page reads the
     # frequency from the program at once; its square wave starts only after
@@ -523,7 +550,7 @@ async def cmake_web(b):
 
 async def main():
     case = {"test-snap": test_snap, "key-exit": key_exit, "idle-cpu": idle_cpu,
-            "no-freeze": no_freeze, "spin": spin, "stdout": stdout, "speaker": speaker,
+            "no-freeze": no_freeze, "spin": spin, "pixels": pixels, "stdout": stdout, "speaker": speaker,
             "page-keys": page_keys, "cmake-web": cmake_web, "script-key": script_key}.get(CASE)
     if CASE.startswith("classic-") and CASE[8:] in CLASSIC:
         name = CASE[8:]
