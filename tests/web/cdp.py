@@ -124,6 +124,7 @@ class Browser:
     async def canvas_rgb(self):
         """The canvas's size and its pixels as RGB bytes."""
         v = await self.js("""(() => { const c = document.getElementById('screen');
+            if (!c || !c.width || !c.height) return [0, 0, ''];   // the page not there yet, or no frame shown
             const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
             const rgb = new Uint8Array(c.width * c.height * 3);
             for (let i = 0, j = 0; i < d.length; i += 4) { rgb[j++] = d[i]; rgb[j++] = d[i+1]; rgb[j++] = d[i+2]; }
