@@ -200,6 +200,9 @@ struct RowTest {
         if (!wide) return ca >= -1e-12 && cb >= -1e-12;
         return !(cb < -1e-12 && ca < -1e-12);   // -ca and -cb: the sides turned round
     }
+    // The inner side of the start edge, and of the end edge, as in() asks at px.
+    bool edge_a(double px) const { return axpy - ay * px >= -1e-12; }
+    bool edge_b(double px) const { return px * by - bxpy >= -1e-12; }
 };
 
 // Where along row y the answer of the sweep's test may change: each of the
@@ -392,13 +395,204 @@ struct Widths {
     }
 };
 
+// The outline's rows k0..k1 out from the centre, each with its columns [a, b]
+// (as Ellipse::row) to `out(k, a, b)`: the walk's widths as it makes them,
+// each row's taken with the next one's.
+template <class Out>
+[[gnu::always_inline]] inline void outline_rows(const Ellipse& e, i64 k0, i64 k1, Out&& out) {
+    if (e.ry == 0) {
+        for (i64 k = k0; k <= k1; ++k) {
+            i64 a, b;
+            e.row(k, a, b);
+            out(k, a, b);
+        }
+        return;
+    }
+    i64 k = k0 - 1, prev = 0;
+    walk_widths(e, k0, k1 + 1, [&](i64 b) __attribute__((always_inline)) {
+        if (k >= k0) out(k, std::min(prev, b + 1), prev);
+        prev = b, ++k;
+    });
+}
+
+// The rows out from the centre that the rows ylo..yhi (not empty) hold.
+void row_span(const Ellipse& e, i64 ylo, i64 yhi, i64& k0, i64& k1) {
+    i64 ka = ylo < e.cy ? e.cy - ylo : ylo - e.cy, kb = yhi < e.cy ? e.cy - yhi : yhi - e.cy;
+    k0 = ylo <= e.cy && e.cy <= yhi ? 0 : std::min(ka, kb);
+    k1 = std::max(ka, kb);
+}
+
+// `n` pixels of `colour` from each of `p` and `q`: an outline's two sides
+// of one row, or one side above the centre and below it, as long as each other.
+[[gnu::always_inline]] inline void run2(uint8_t* p, uint8_t* q, uint8_t colour, std::size_t n) {
+    if (n <= 3) {
+        p[0] = colour, p[n / 2] = colour, p[n - 1] = colour;
+        q[0] = colour, q[n / 2] = colour, q[n - 1] = colour;
+        return;
+    }
+    fill_bytes(p, colour, n);
+    fill_bytes(q, colour, n);
+}
+
+// The whole outline, rows ylo..yhi: each row out from the centre drawn above
+// it and below it at once, its four sides as long as each other.
+[[gnu::noinline]] void full_outline(const Clip& c, const Ellipse& e, uint8_t colour, i64 ylo, i64 yhi) {
+    uint8_t* const page = fb();
+    const std::size_t w = std::size_t(st().w);
+    i64 k0, k1;
+    row_span(e, ylo, yhi, k0, k1);
+    const i64 cx = e.cx, cy = e.cy;
+    if (cx - e.rx >= c.x0 && cx + e.rx <= c.x1) {
+        // No side reaches past the clip's columns.
+        outline_rows(e, k0, k1, [&](i64 k, i64 a, i64 b) __attribute__((always_inline)) {
+            const i64 yu = cy - k, yd = cy + k;
+            const bool up = yu >= ylo && yu <= yhi, down = k > 0 && yd >= ylo && yd <= yhi;
+            uint8_t* ru = page + std::size_t(up ? yu : yd) * w + std::size_t(cx);
+            uint8_t* rd = page + std::size_t(down ? yd : yu) * w + std::size_t(cx);
+            if (a == 0) {
+                run2(ru - b, rd - b, colour, std::size_t(2 * b + 1));
+                return;
+            }
+            const std::size_t n = std::size_t(b - a + 1);
+            run2(ru - b, ru + a, colour, n);
+            if (up && down) run2(rd - b, rd + a, colour, n);
+        });
+        return;
+    }
+    auto side = [&](i64 y, i64 x0, i64 x1) __attribute__((always_inline)) {
+        x0 = std::max(x0, c.x0), x1 = std::min(x1, c.x1);
+        if (x0 <= x1) run(page + std::size_t(y) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
+    };
+    outline_rows(e, k0, k1, [&](i64 k, i64 a, i64 b) {
+        for (i64 y : {cy - k, cy + k}) {
+            if (y >= ylo && y <= yhi) {
+                if (a == 0) side(y, cx - b, cx + b);
+                else side(y, cx - b, cx - a), side(y, cx + a, cx + b);
+            }
+            if (k == 0) break;
+        }
+    });
+}
+
+// The midpoint walk of walk_in as a state kept by its caller: each call of
+// next() the half-width of the next row out.
+template <class T>
+struct Walk {
+    i64 b, k, ry;
+    T rx2, ry2, left, right;
+    Walk(const Ellipse& e, i64 k0) : b(e.w(k0)), k(k0), ry(e.ry), rx2(T(e.rx) * e.rx), ry2(T(e.ry) * e.ry) {
+        right = 4 * rx2 * (ry2 - T(k0) * k0);
+        left = (T(2) * b - 1) * (T(2) * b - 1) * ry2;
+    }
+    [[gnu::always_inline]] i64 next() {
+        if (k > ry) return ++k, -1;
+        while (b > 0 && left > right) {
+            left -= ry2 * (T(8) * b - 8);
+            --b;
+        }
+        right -= 4 * rx2 * (T(2) * k + 1);
+        ++k;
+        return b;
+    }
+};
+
+// What a sweep short of the whole holds of one open quadrant: all, none, or
+// part, then cut at up to two turning pixels (row out from the centre,
+// column out from the centre column) in the order rows and columns are
+// taken, holding v[0] before the first, v[1] between, v[2] after the last.
+struct Plan {
+    Sweep::Holds h = Sweep::none;
+    int n = 0;
+    i64 tk[2] = {}, tx[2] = {};
+    bool v[3] = {};
+    // Whether it holds row k whole (a row no turning pixel lies on).
+    bool whole(i64 k) const {
+        if (h != Sweep::part) return h == Sweep::all;
+        int i = 0;
+        while (i < n && tk[i] < k) ++i;
+        return v[i];
+    }
+};
+
+// The rows k0..k1 of a partial outline, k0 <= k1 <= ry, ry > 0. Rows 1..K
+// have each side wholly inside one quadrant: between the rows where an edge
+// turns (`cuts`), each quadrant's side is drawn whole or not at all, all
+// four from one walk; the others (the centre row, the rows across the
+// centre column, the edges' own rows) go to `slow(k, a, b)`.
+template <class T, class Slow>
+void partial_rows(const Clip& c, const Ellipse& e, const Plan* plan, i64 K, i64 k0, i64 k1, i64 ylo, i64 yhi,
+                  uint8_t colour, Slow&& slow) {
+    uint8_t* const page = fb();
+    const std::size_t w = std::size_t(st().w);
+    const i64 cx = e.cx, cy = e.cy, cx0 = c.x0, cx1 = c.x1;
+    const bool clipx = cx - e.rx < cx0 || cx + e.rx > cx1;
+    i64 cuts[4];
+    int nc = 0;
+    for (int q = 0; q < 4; ++q)
+        if (plan[q].h == Sweep::part)
+            for (int i = 0; i < plan[q].n; ++i) cuts[nc++] = plan[q].tk[i];
+    Walk<T> wk(e, k0);
+    i64 next = wk.next();
+    auto put = [&](uint8_t* row, i64 x0, i64 x1) __attribute__((always_inline)) {
+        if (clipx) {
+            x0 = std::max(x0, cx0), x1 = std::min(x1, cx1);
+            if (x0 > x1) return;
+        }
+        run(row + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
+    };
+    for (i64 k = k0; k <= k1;) {
+        bool cut = false;
+        i64 last = std::min(k1, K);
+        for (int i = 0; i < nc; ++i) {
+            cut |= cuts[i] == k;
+            if (cuts[i] > k) last = std::min(last, cuts[i] - 1);
+        }
+        if (k == 0 || k > K || cut) {
+            const i64 b = next;
+            next = wk.next();
+            slow(k, std::min(b, next + 1), b);
+            ++k;
+            continue;
+        }
+        int m = 0;
+        for (int q = 0; q < 4; ++q) m |= int(plan[q].whole(k)) << q;
+        for (; k <= last; ++k) {
+            const i64 b = next;
+            next = wk.next();
+            const i64 a = std::min(b, next + 1);
+            const i64 yu = cy - k, yd = cy + k;
+            if ((m & 3) && yu >= ylo && yu <= yhi) {
+                uint8_t* row = page + std::size_t(yu) * w;
+                if (m & 2) put(row, cx - b, cx - a);
+                if (m & 1) put(row, cx + a, cx + b);
+            }
+            if ((m & 12) && yd >= ylo && yd <= yhi) {
+                uint8_t* row = page + std::size_t(yd) * w;
+                if (m & 4) put(row, cx - b, cx - a);
+                if (m & 8) put(row, cx + a, cx + b);
+            }
+        }
+    }
+}
+
 // The outline where a sweep short of the whole holds, rows ylo..yhi.
-[[gnu::noinline]] void partial_outline(const Clip& c, const Ellipse& e, const Sweep& s, uint8_t colour, i64 ylo, i64 yhi,
-                                       const Widths& ws) {
-    uint8_t* page = fb();
+//
+// Inside one open quadrant the outline's pixels, taken row by row out from
+// the centre and in each row from the outer end in, go round strictly one
+// way, so each edge's own test (which side of its line a pixel lies) turns
+// over once along them, and only an edge inside the quadrant can change
+// what the sweep holds there. Each such edge's turning pixel is searched
+// for once, with the very test a pixel gets, and the quadrant's rows are
+// then drawn whole before it and after it, or not at all, and split on its
+// row. Rows on the centre row or across the centre column lie in more than
+// one quadrant and are tested as they come (they are few).
+[[gnu::noinline]] void partial_outline(const Clip& c, const Ellipse& e, const Sweep& s, uint8_t colour, i64 ylo,
+                                       i64 yhi) {
+    uint8_t* const page = fb();
     const std::size_t w = std::size_t(st().w);
     RowSweep::Edges edges(e, s);
     const Columns cols(e, s, c, false);
+    const i64 cx = e.cx, cy = e.cy;
     // A row's crossings, made once for its sides that need them.
     std::optional<RowSweep> rs;
     auto test = [&](i64 y, i64 x0, i64 x1) {
@@ -408,160 +602,139 @@ struct Widths {
         uint8_t* row = page + std::size_t(y) * w;
         sweep_runs(s, *rs, x0, x1, [&](i64 l, i64 r) { run(row + std::size_t(l), colour, std::size_t(r - l + 1)); });
     };
-    // A quadrant the sweep holds part of: each edge inside it crosses the
-    // sides of a band of rows, found from where its line meets the
-    // outline. A side's columns only shrink with its row's distance from
-    // the centre and an edge's crossing only moves out, so the rows before
-    // a band lie wholly beyond its line (by more than `margin` columns, far
-    // above the test's rounding) and those after it wholly short of it:
-    // between the bands the answer is one for all rows, asked of one pixel.
-    // Only the bands' rows are tested pixel by pixel.
-    struct Part {
-        i64 lo[2], hi[2];
-        int n = 0;
+    i64 k0, k1;
+    row_span(e, ylo, yhi, k0, k1);
+    if (e.ry == 0) {
+        i64 a, b;
+        e.row(0, a, b);
+        if (a == 0) test(cy, cx - b, cx + b);
+        else test(cy, cx - b, cx - a), test(cy, cx + a, cx + b);
+        return;
+    }
+    // Quadrant q's pixel `x` columns out from the centre column on row k:
+    // its signs, and its test, whole or by one edge.
+    auto sx = [](int q) { return q == 1 || q == 2 ? i64(-1) : i64(1); };
+    auto sy = [](int q) { return q < 2 ? i64(1) : i64(-1); };
+    auto holds = [&](int q, i64 k, i64 x) { return RowTest(e, s, cols, cy - sy(q) * k).in(cx + sx(q) * x); };
+    auto by_edge = [&](int q, int edge, i64 k, i64 x) {
+        const RowTest t(e, s, cols, cy - sy(q) * k);
+        const double px = double(sx(q) * x) / t.r;
+        return edge ? t.edge_b(px) : t.edge_a(px);
     };
-    constexpr double margin = 0.25;
-    auto part_of = [&](int q, i64 k0, i64 k1) {
-        Part p;
-        const int end = (s.start + s.sweep) % 360;
+    // The open quadrants' rows: 1..K, those whose sides lie off the centre column.
+    auto width = [&](i64 k) { return e.w(k); };
+    auto inner = [&](i64 k) { return std::min(width(k), width(k + 1) + 1); };
+    i64 K = 0;
+    if (e.rx > 0 && e.ry >= 2) {
+        K = e.ry - 1;
+        if (width(K) < 1) {
+            // The rows next to the top of a tall thin one are a single column.
+            i64 lo = 1, hi = K;   // w(lo) >= 1 > w(hi)
+            while (hi - lo > 1) {
+                i64 m = lo + (hi - lo) / 2;
+                (width(m) >= 1 ? lo : hi) = m;
+            }
+            K = lo;
+        }
+    }
+    Plan plan[4];
+    const int end = (s.start + s.sweep) % 360;
+    for (int q = 0; q < 4; ++q) {
+        Plan& p = plan[q];
+        p.h = s.quadrant(q);
+        if (p.h != Sweep::part || K < 1) continue;
+        const i64 first_x = width(1);
         for (int edge = 0; edge < 2; ++edge) {
             const int deg = edge ? end : s.start;
             if (deg % 90 == 0 || deg / 90 != q) continue;
-            const double cos_t = edge ? s.bx : s.ax, sin_t = edge ? s.by : s.ay;
-            // The crossing's columns out from the centre per row out.
-            double m = std::fabs(cos_t / sin_t) * double(std::max<i64>(e.rx, 1)) / double(std::max<i64>(e.ry, 1));
-            auto a_of = [&](i64 k) {
-                i64 a, b;
-                ws.row(k, a, b);
-                return a;
-            };
-            auto b_of = [&](i64 k) { return ws.w(k); };
-            auto near_end = [&](i64 k) { return double(a_of(k)) <= double(k) * m + margin; };
-            auto far_end = [&](i64 k) { return double(b_of(k)) >= double(k) * m - margin; };
-            i64 guess = std::clamp<i64>(i64(std::llround(double(e.ry) * std::fabs(sin_t))), k0, k1);
-            i64 lo = guess, hi = guess;
-            if (near_end(lo)) {
-                while (lo > k0 && near_end(lo - 1)) --lo;
+            const bool v = by_edge(q, edge, 1, first_x);
+            if (by_edge(q, edge, K, inner(K)) == v) continue;   // no pixel past its line
+            // The first row whose innermost pixel has turned over: galloping
+            // from the row the edge's point lies on, then halving.
+            auto turned = [&](i64 k) { return by_edge(q, edge, k, inner(k)) != v; };
+            const double sin_t = edge ? s.by : s.ay;
+            i64 g = std::clamp<i64>(i64(std::llround(double(e.ry) * std::fabs(sin_t))), 1, K);
+            i64 lo, hi;   // !turned(lo) or lo == 0; turned(hi)
+            if (turned(g)) {
+                hi = g, lo = g - 1;
+                for (i64 step = 1; lo >= 1 && turned(lo); step *= 2) hi = lo, lo = std::max<i64>(0, lo - step);
             } else {
-                while (lo <= k1 && !near_end(lo)) ++lo;
+                lo = g, hi = g + 1;
+                for (i64 step = 1; !turned(hi); step *= 2) lo = hi, hi = std::min(K, hi + step);
             }
-            if (far_end(hi)) {
-                while (hi < k1 && far_end(hi + 1)) ++hi;
+            while (hi - lo > 1) {
+                i64 m = lo + (hi - lo) / 2;
+                (turned(m) ? hi : lo) = m;
+            }
+            // In that row, the outermost pixel turned over.
+            i64 xl = inner(hi), xh = width(hi);   // turned at xl
+            if (by_edge(q, edge, hi, xh) != v) {
+                xl = xh;
             } else {
-                while (hi >= k0 && !far_end(hi)) --hi;
+                while (xh - xl > 1) {
+                    i64 m = xl + (xh - xl) / 2;
+                    (by_edge(q, edge, hi, m) != v ? xl : xh) = m;
+                }
             }
-            p.lo[p.n] = lo, p.hi[p.n] = hi, ++p.n;
+            p.tk[p.n] = hi, p.tx[p.n] = xl, ++p.n;
         }
-        if (p.n == 2 && p.lo[1] < p.lo[0]) std::swap(p.lo[0], p.lo[1]), std::swap(p.hi[0], p.hi[1]);
-        return p;
-    };
-    // Rows k0..k1 out from the centre, `up` above it or below, side `sgn`
-    // (-1 left, 1 right) of the centre column; each clipped side to `draw`.
-    auto rows = [&](i64 k0, i64 k1, i64 up, i64 sgn, auto&& draw) __attribute__((always_inline)) {
-        for (i64 k = k0; k <= k1; ++k) {
-            i64 a, b;
-            ws.row(k, a, b);
-            i64 x0 = sgn < 0 ? e.cx - b : e.cx + a, x1 = sgn < 0 ? e.cx - a : e.cx + b;
-            x0 = std::max(x0, c.x0), x1 = std::min(x1, c.x1);
-            if (x0 <= x1 && !draw(e.cy - up * k, x0, x1)) return;
-        }
-    };
-    auto fill_rows = [&](i64 k0, i64 k1, i64 up, i64 sgn) {
-        rows(k0, k1, up, sgn, [&](i64 y, i64 x0, i64 x1) __attribute__((always_inline)) {
-            run(page + std::size_t(y) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
-            return true;
-        });
-    };
-    // A band's rows: each pixel asked (they are few).
-    auto test_rows = [&](i64 k0, i64 k1, i64 up, i64 sgn) {
-        rows(k0, k1, up, sgn, [&](i64 y, i64 x0, i64 x1) {
-            const RowTest t(e, s, cols, y);
-            uint8_t* row = page + std::size_t(y) * w;
-            for (i64 x = x0; x <= x1; ++x)
-                if (t.in(x)) row[x] = colour;
-            return true;
-        });
-    };
-    // A stretch of rows with one answer: asked of the first pixel drawn.
-    auto ask_rows = [&](i64 k0, i64 k1, i64 up, i64 sgn) {
-        rows(k0, k1, up, sgn, [&](i64 y, i64 x0, i64) {
-            if (RowTest(e, s, cols, y).in(x0)) fill_rows(std::abs(y - e.cy), k1, up, sgn);
-            return false;
-        });
-    };
-    // One half's rows, `up` above the centre or below, quadrant by quadrant.
-    auto half = [&](i64 y0, i64 y1, i64 up, int ql, int qr) {
-        if (y0 > y1) return;
-        const Sweep::Holds left = s.quadrant(ql), right = s.quadrant(qr);
-        if (left == Sweep::none && right == Sweep::none) return;
-        i64 k0 = up > 0 ? e.cy - y1 : y0 - e.cy, k1 = up > 0 ? e.cy - y0 : y1 - e.cy;
-        // The rows whose one side spans the centre column (the farthest
-        // ones) are tested whole; the others lie in one quadrant each side.
-        i64 kz = k1 + 1;
-        for (;;) {
-            i64 a, b;
-            if (kz - 1 < k0) break;
-            ws.row(kz - 1, a, b);
-            if (a != 0) break;
-            --kz;
-        }
-        for (i64 k = kz; k <= k1; ++k) {
-            i64 b = ws.w(k);
-            test(e.cy - up * k, e.cx - b, e.cx + b);
-        }
-        const i64 last = kz - 1;
-        for (int q : {ql, qr}) {
-            const Sweep::Holds h = s.quadrant(q);
-            const i64 sgn = q == 1 || q == 2 ? -1 : 1;
-            if (h == Sweep::all) fill_rows(k0, last, up, sgn);
-            if (h != Sweep::part || last < k0) continue;
-            Part p = part_of(q, k0, last);
-            if (p.n == 2 && p.lo[1] <= p.hi[0] + 1) p.hi[0] = std::max(p.hi[0], p.hi[1]), p.n = 1;
-            i64 k = k0;
-            for (int i = 0; i < p.n; ++i) {
-                ask_rows(k, std::min(last, p.lo[i] - 1), up, sgn);
-                test_rows(std::max(k, p.lo[i]), std::min(last, p.hi[i]), up, sgn);
-                k = std::max(k, p.hi[i] + 1);
-            }
-            ask_rows(k, last, up, sgn);
-        }
-    };
-    half(ylo, std::min(yhi, e.cy - 1), 1, 1, 0);
-    if (ylo <= e.cy && e.cy <= yhi) {
-        i64 a, b;
-        ws.row(0, a, b);
-        if (a == 0) test(e.cy, e.cx - b, e.cx + b);
-        else test(e.cy, e.cx - b, e.cx - a), test(e.cy, e.cx + a, e.cx + b);
+        if (p.n == 2 && (p.tk[1] < p.tk[0] || (p.tk[1] == p.tk[0] && p.tx[1] > p.tx[0])))
+            std::swap(p.tk[0], p.tk[1]), std::swap(p.tx[0], p.tx[1]);
+        p.v[0] = holds(q, 1, first_x);
+        for (int i = 0; i < p.n; ++i) p.v[i + 1] = holds(q, p.tk[i], p.tx[i]);
     }
-    half(std::max(ylo, e.cy + 1), yhi, -1, 2, 3);
+    // Columns lo..hi out from the centre column on row y, side sgn.
+    auto draw = [&](i64 y, i64 sgn, i64 lo, i64 hi) {
+        i64 x0 = sgn < 0 ? cx - hi : cx + lo, x1 = sgn < 0 ? cx - lo : cx + hi;
+        x0 = std::max(x0, c.x0), x1 = std::min(x1, c.x1);
+        if (x0 <= x1) run(page + std::size_t(y) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
+    };
+    // Quadrant q's side on row y (k out), columns a..b out, cut where it turns.
+    auto side = [&](int q, i64 y, i64 k, i64 a, i64 b) {
+        const Plan& p = plan[q];
+        if (p.h == Sweep::none) return;
+        const i64 sgn = sx(q);
+        if (p.h == Sweep::all) return draw(y, sgn, a, b);
+        i64 hi = b;
+        for (int i = 0; i < p.n; ++i) {
+            if (k < p.tk[i]) {
+                if (p.v[i]) draw(y, sgn, a, hi);
+                return;
+            }
+            if (k == p.tk[i] && p.tx[i] < hi) {
+                if (p.v[i]) draw(y, sgn, std::max(a, p.tx[i] + 1), hi);
+                hi = p.tx[i];
+            }
+        }
+        if (p.v[p.n] && a <= hi) draw(y, sgn, a, hi);
+    };
+    auto slow = [&](i64 k, i64 a, i64 b) {
+        const i64 yu = cy - k, yd = cy + k;
+        const bool up = yu >= ylo && yu <= yhi, down = k > 0 && yd >= ylo && yd <= yhi;
+        if (k == 0 || a == 0) {
+            for (i64 y : {yu, yd}) {
+                if (y == yu ? up : down) {
+                    if (a == 0) test(y, cx - b, cx + b);
+                    else test(y, cx - b, cx - a), test(y, cx + a, cx + b);
+                }
+            }
+            return;
+        }
+        if (up) side(1, yu, k, a, b), side(0, yu, k, a, b);
+        if (down) side(2, yd, k, a, b), side(3, yd, k, a, b);
+    };
+    // 64 bits hold the walk's sums for radii of the screen's size; 128 beyond.
+    if (e.rx < (1 << 14) && e.ry < (1 << 14)) partial_rows<i64>(c, e, plan, K, k0, k1, ylo, yhi, colour, slow);
+    else partial_rows<__int128>(c, e, plan, K, k0, k1, ylo, yhi, colour, slow);
 }
 
 // Draws the outline in `colour`, only where the sweep holds (plus both ends).
 void outline(const Clip& c, const Ellipse& e, const Sweep& s, uint8_t colour, Box& box) {
     if (e.rx < 0 || e.ry < 0) return;
     i64 ylo = std::max(c.y0, e.cy - e.ry), yhi = std::min(c.y1, e.cy + e.ry);
-    const Widths ws(e, ylo, yhi);
-    uint8_t* page = fb();
-    const std::size_t w = std::size_t(st().w);
-    // Each row's one or two sides, clipped, to `draw(row, x0, x1)`.
-    auto rows = [&](auto&& draw) __attribute__((always_inline)) {
-        for (i64 y = ylo; y <= yhi; ++y) {
-            i64 k = y < e.cy ? e.cy - y : y - e.cy, a, b;
-            ws.row(k, a, b);
-            auto side = [&](i64 x0, i64 x1) __attribute__((always_inline)) {
-                x0 = std::max(x0, c.x0), x1 = std::min(x1, c.x1);
-                if (x0 <= x1) draw(y, x0, x1);
-            };
-            if (a == 0) side(e.cx - b, e.cx + b);
-            else side(e.cx - b, e.cx - a), side(e.cx + a, e.cx + b);
-        }
-    };
-    if (s.full) {
-        rows([&](i64 y, i64 x0, i64 x1) __attribute__((always_inline)) {
-            run(page + std::size_t(y) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
-        });
-    } else {
-        partial_outline(c, e, s, colour, ylo, yhi, ws);
+    if (ylo <= yhi) {
+        if (s.full) full_outline(c, e, colour, ylo, yhi);
+        else partial_outline(c, e, s, colour, ylo, yhi);
     }
     box.add(e.cx - e.rx, e.cy - e.ry, e.cx + e.rx, e.cy + e.ry);
 }
