@@ -104,6 +104,32 @@ struct Ellipse {
     }
 };
 
+// Cosines and sines of the whole degrees, made once: the sweep's edges take
+// cos(d * (pi / 180)), the end points cos(d * pi / 180), each its own rounding.
+struct Turns {
+    double c[360], s[360];
+};
+const Turns& edge_turns() {
+    static const Turns t = [] {
+        Turns t;
+        const double rad = M_PI / 180.0;
+        for (int d = 0; d < 360; ++d) t.c[d] = std::cos(d * rad), t.s[d] = std::sin(d * rad);
+        return t;
+    }();
+    return t;
+}
+const Turns& end_turns() {
+    static const Turns t = [] {
+        Turns t;
+        for (int d = 0; d < 360; ++d) {
+            double a = d * M_PI / 180.0;
+            t.c[d] = std::cos(a), t.s[d] = std::sin(a);
+        }
+        return t;
+    }();
+    return t;
+}
+
 // Angles: a sweep from `st` counter-clockwise through `sweep` degrees, on
 // the ellipse's own parameter (x = rx cos t, y = ry sin t, y up).
 struct Sweep {
@@ -132,9 +158,9 @@ struct Sweep {
         s.start = a;
         s.sweep = (b - a + 360) % 360;
         if (s.sweep == 0 && d != 0) s.full = true;
-        const double rad = M_PI / 180.0;
-        s.ax = std::cos(a * rad), s.ay = std::sin(a * rad);
-        s.bx = std::cos(b * rad), s.by = std::sin(b * rad);
+        const Turns& t = edge_turns();
+        s.ax = t.c[a], s.ay = t.s[a];
+        s.bx = t.c[b], s.by = t.s[b];
         return s;
     }
 };
@@ -344,8 +370,9 @@ void walk_widths(const Ellipse& e, i64 k0, i64 k1, Out&& out) {
 
 // The outline's pixel nearest the point at angle `deg`, as an offset from the centre.
 void end_point(const Ellipse& e, int deg, i64& ox, i64& oy) {
-    double t = (((long long)deg % 360 + 360) % 360) * M_PI / 180.0;
-    double want_x = double(e.rx) * std::cos(t), want_up = double(e.ry) * std::sin(t);
+    const Turns& t = end_turns();
+    const int d = int(((long long)deg % 360 + 360) % 360);
+    double want_x = double(e.rx) * t.c[d], want_up = double(e.ry) * t.s[d];
     i64 k0 = i64(std::llround(std::fabs(want_up)));
     double best = -1;
     // The half-widths of the rows tried and of the row beyond each, once each.
@@ -621,53 +648,67 @@ void partial_rows(const Clip& c, const Ellipse& e, const Plan* plan, i64 K, i64 
         const double px = double(sx(q) * x) / t.r;
         return edge ? t.edge_b(px) : t.edge_a(px);
     };
-    // The open quadrants' rows: 1..K, those whose sides lie off the centre column.
-    auto width = [&](i64 k) { return e.w(k); };
-    auto inner = [&](i64 k) { return std::min(width(k), width(k + 1) + 1); };
+    // The open quadrants' rows: 1..K, those whose sides lie off the centre
+    // column (the row beyond each top is a single pixel).
+    auto inner = [&](i64 k) { return std::min(e.w(k), e.w(k + 1) + 1); };
     i64 K = 0;
     if (e.rx > 0 && e.ry >= 2) {
         K = e.ry - 1;
-        if (width(K) < 1) {
+        if (e.w(K) < 1) {
             // The rows next to the top of a tall thin one are a single column.
             i64 lo = 1, hi = K;   // w(lo) >= 1 > w(hi)
             while (hi - lo > 1) {
                 i64 m = lo + (hi - lo) / 2;
-                (width(m) >= 1 ? lo : hi) = m;
+                (e.w(m) >= 1 ? lo : hi) = m;
             }
             K = lo;
         }
     }
     Plan plan[4];
     const int end = (s.start + s.sweep) % 360;
+    i64 first_x = -1;   // w(1), once
     for (int q = 0; q < 4; ++q) {
         Plan& p = plan[q];
         p.h = s.quadrant(q);
         if (p.h != Sweep::part || K < 1) continue;
-        const i64 first_x = width(1);
+        if (first_x < 0) first_x = e.w(1);
         for (int edge = 0; edge < 2; ++edge) {
             const int deg = edge ? end : s.start;
             if (deg % 90 == 0 || deg / 90 != q) continue;
-            const bool v = by_edge(q, edge, 1, first_x);
-            if (by_edge(q, edge, K, inner(K)) == v) continue;   // no pixel past its line
-            // The first row whose innermost pixel has turned over: galloping
-            // from the row the edge's point lies on, then halving.
-            auto turned = [&](i64 k) { return by_edge(q, edge, k, inner(k)) != v; };
+            // The edge's side where the quadrant starts, on its axis (far from the line).
+            const bool v = by_edge(q, edge, 0, std::max<i64>(e.rx, 1));
+            // The first row whose innermost pixel has turned over: looked for
+            // on the few rows about the edge's point, their widths walked;
+            // failing that, halving.
             const double sin_t = edge ? s.by : s.ay;
-            i64 g = std::clamp<i64>(i64(std::llround(double(e.ry) * std::fabs(sin_t))), 1, K);
-            i64 lo, hi;   // !turned(lo) or lo == 0; turned(hi)
-            if (turned(g)) {
-                hi = g, lo = g - 1;
-                for (i64 step = 1; lo >= 1 && turned(lo); step *= 2) hi = lo, lo = std::max<i64>(0, lo - step);
+            const i64 g = std::clamp<i64>(i64(std::llround(double(e.ry) * std::fabs(sin_t))), 1, K);
+            const i64 g0 = std::max<i64>(1, g - 2), g1 = std::min(K, g0 + 6);
+            i64 near[8];
+            int nn = 0;
+            walk_widths(e, g0, g1 + 1, [&](i64 b) { near[nn++] = b; });
+            auto turned = [&](i64 k) {
+                i64 x = k >= g0 && k <= g1 ? std::min(near[k - g0], near[k - g0 + 1] + 1) : inner(k);
+                return by_edge(q, edge, k, x) != v;
+            };
+            i64 lo = -1, hi = -1;   // !turned(lo) or lo == 0; turned(hi)
+            if (turned(g0)) {
+                lo = 0, hi = g0;
             } else {
-                lo = g, hi = g + 1;
-                for (i64 step = 1; !turned(hi); step *= 2) lo = hi, hi = std::min(K, hi + step);
+                for (i64 k = g0 + 1; k <= g1 && hi < 0; ++k)
+                    if (turned(k)) lo = k - 1, hi = k;
+                if (hi < 0) {
+                    if (!turned(K)) continue;   // no pixel past its line
+                    lo = g1, hi = K;
+                }
             }
             while (hi - lo > 1) {
                 i64 m = lo + (hi - lo) / 2;
                 (turned(m) ? hi : lo) = m;
             }
             // In that row, the outermost pixel turned over.
-            i64 xl = inner(hi), xh = width(hi);   // turned at xl
+            const bool walked = hi >= g0 && hi <= g1;
+            i64 xh = walked ? near[hi - g0] : e.w(hi);
+            i64 xl = walked ? std::min(xh, near[hi - g0 + 1] + 1) : inner(hi);   // turned at xl
             if (by_edge(q, edge, hi, xh) != v) {
                 xl = xh;
             } else {
@@ -711,6 +752,26 @@ void partial_rows(const Clip& c, const Ellipse& e, const Plan* plan, i64 K, i64 
     auto slow = [&](i64 k, i64 a, i64 b) {
         const i64 yu = cy - k, yd = cy + k;
         const bool up = yu >= ylo && yu <= yhi, down = k > 0 && yd >= ylo && yd <= yhi;
+        if (k == 0 && a > 0) {
+            // Each side lies along the axis, one answer for all its pixels:
+            // asked at both ends.
+            for (i64 sgn : {i64(-1), i64(1)}) {
+                i64 x0 = std::max(sgn < 0 ? cx - b : cx + a, c.x0), x1 = std::min(sgn < 0 ? cx - a : cx + b, c.x1);
+                if (x0 > x1) continue;
+                const RowTest t(e, s, cols, cy);
+                const bool in = t.in(x0);
+                if (in != t.in(x1)) test(cy, x0, x1);
+                else if (in) run(page + std::size_t(cy) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
+            }
+            return;
+        }
+        if (k > 0 && b == 0) {
+            // A row's single pixel on the centre column.
+            if (cx < c.x0 || cx > c.x1) return;
+            for (i64 y : {yu, yd})
+                if ((y == yu ? up : down) && RowTest(e, s, cols, y).in(cx)) page[std::size_t(y) * w + std::size_t(cx)] = colour;
+            return;
+        }
         if (k == 0 || a == 0) {
             for (i64 y : {yu, yd}) {
                 if (y == yu ? up : down) {
