@@ -541,37 +541,92 @@ struct Plan {
     }
 };
 
+// Where a partial outline's rows are drawn: the page and the outline's
+// centre, the clip's columns, the colour.
+struct Canvas {
+    uint8_t* page;
+    std::size_t w;
+    i64 cx, cy, x0, x1;
+    uint8_t colour;
+};
+
+// Rows k..last of a partial outline whose sides in the quadrants of mask M
+// (bit q for quadrant q) are drawn whole: the walk's next widths in turn,
+// the sides' runs as long as each other unless the clip cuts them (Clip).
+template <class T, int M, bool Clip>
+[[gnu::noinline]] void masked_rows(Walk<T>& walk, i64& next_b, i64 k, i64 last, const Canvas& cv) {
+    Walk<T> wk = walk;
+    i64 next = next_b;
+    uint8_t* const page = cv.page;
+    const std::size_t w = cv.w;
+    const i64 cx = cv.cx, cy = cv.cy, x0 = cv.x0, x1 = cv.x1;
+    const uint8_t colour = cv.colour;
+    auto put = [&](uint8_t* row, i64 l, i64 r) __attribute__((always_inline)) {
+        l = std::max(l, x0), r = std::min(r, x1);
+        if (l <= r) run(row + l, colour, std::size_t(r - l + 1));
+    };
+    for (; k <= last; ++k) {
+        const i64 b = next;
+        next = wk.next();
+        const i64 a = std::min(b, next + 1);
+        uint8_t* const ru = page + std::size_t(cy - k) * w;
+        uint8_t* const rd = page + std::size_t(cy + k) * w;
+        if constexpr (Clip) {
+            if (M & 2) put(ru, cx - b, cx - a);
+            if (M & 1) put(ru, cx + a, cx + b);
+            if (M & 4) put(rd, cx - b, cx - a);
+            if (M & 8) put(rd, cx + a, cx + b);
+        } else {
+            const std::size_t n = std::size_t(b - a + 1);
+            uint8_t* const p[4] = {ru + cx + a, ru + cx - b, rd + cx - b, rd + cx + a};
+            if (n <= 3) {
+                for (int q = 0; q < 4; ++q)
+                    if (M & (1 << q)) p[q][0] = colour, p[q][n / 2] = colour, p[q][n - 1] = colour;
+            } else {
+                for (int q = 0; q < 4; ++q)
+                    if (M & (1 << q)) fill_bytes(p[q], colour, n);
+            }
+        }
+    }
+    walk = wk;
+    next_b = next;
+}
+
+template <class T, bool Clip, int M = 0>
+void rows_of_mask(int m, Walk<T>& walk, i64& next, i64 k, i64 last, const Canvas& cv) {
+    if constexpr (M < 16) {
+        if (m == M) return masked_rows<T, M, Clip>(walk, next, k, last, cv);
+        return rows_of_mask<T, Clip, M + 1>(m, walk, next, k, last, cv);
+    }
+}
+
 // The rows k0..k1 of a partial outline, k0 <= k1 <= ry, ry > 0. Rows 1..K
 // have each side wholly inside one quadrant: between the rows where an edge
-// turns (`cuts`), each quadrant's side is drawn whole or not at all, all
-// four from one walk; the others (the centre row, the rows across the
-// centre column, the edges' own rows) go to `slow(k, a, b)`.
+// turns (`cuts`) or the clip's rows begin or end, each quadrant's side is
+// drawn whole or not at all, all four from one walk; the others (the centre
+// row, the rows across the centre column, the edges' own rows) go to
+// `slow(k, a, b)`.
 template <class T, class Slow>
 void partial_rows(const Clip& c, const Ellipse& e, const Plan* plan, i64 K, i64 k0, i64 k1, i64 ylo, i64 yhi,
                   uint8_t colour, Slow&& slow) {
-    uint8_t* const page = fb();
-    const std::size_t w = std::size_t(st().w);
-    const i64 cx = e.cx, cy = e.cy, cx0 = c.x0, cx1 = c.x1;
-    const bool clipx = cx - e.rx < cx0 || cx + e.rx > cx1;
-    i64 cuts[4];
+    const Canvas cv{fb(), std::size_t(st().w), e.cx, e.cy, c.x0, c.x1, colour};
+    const bool clipx = e.cx - e.rx < c.x0 || e.cx + e.rx > c.x1;
+    // The rows out where the sweep's answer or a half's showing may change.
+    i64 cuts[8];
     int nc = 0;
     for (int q = 0; q < 4; ++q)
         if (plan[q].h == Sweep::part)
             for (int i = 0; i < plan[q].n; ++i) cuts[nc++] = plan[q].tk[i];
+    const int edge_cuts = nc;
+    const i64 up0 = e.cy - yhi, up1 = e.cy - ylo, down0 = ylo - e.cy, down1 = yhi - e.cy;
+    for (i64 v : {up0, up1 + 1, down0, down1 + 1}) cuts[nc++] = v;
     Walk<T> wk(e, k0);
     i64 next = wk.next();
-    auto put = [&](uint8_t* row, i64 x0, i64 x1) __attribute__((always_inline)) {
-        if (clipx) {
-            x0 = std::max(x0, cx0), x1 = std::min(x1, cx1);
-            if (x0 > x1) return;
-        }
-        run(row + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
-    };
     for (i64 k = k0; k <= k1;) {
         bool cut = false;
         i64 last = std::min(k1, K);
         for (int i = 0; i < nc; ++i) {
-            cut |= cuts[i] == k;
+            if (i < edge_cuts) cut |= cuts[i] == k;
             if (cuts[i] > k) last = std::min(last, cuts[i] - 1);
         }
         if (k == 0 || k > K || cut) {
@@ -583,22 +638,11 @@ void partial_rows(const Clip& c, const Ellipse& e, const Plan* plan, i64 K, i64 
         }
         int m = 0;
         for (int q = 0; q < 4; ++q) m |= int(plan[q].whole(k)) << q;
-        for (; k <= last; ++k) {
-            const i64 b = next;
-            next = wk.next();
-            const i64 a = std::min(b, next + 1);
-            const i64 yu = cy - k, yd = cy + k;
-            if ((m & 3) && yu >= ylo && yu <= yhi) {
-                uint8_t* row = page + std::size_t(yu) * w;
-                if (m & 2) put(row, cx - b, cx - a);
-                if (m & 1) put(row, cx + a, cx + b);
-            }
-            if ((m & 12) && yd >= ylo && yd <= yhi) {
-                uint8_t* row = page + std::size_t(yd) * w;
-                if (m & 4) put(row, cx - b, cx - a);
-                if (m & 8) put(row, cx + a, cx + b);
-            }
-        }
+        if (k < up0 || k > up1) m &= ~3;
+        if (k < down0 || k > down1) m &= ~12;
+        if (clipx) rows_of_mask<T, true>(m, wk, next, k, last, cv);
+        else rows_of_mask<T, false>(m, wk, next, k, last, cv);
+        k = last + 1;
     }
 }
 
