@@ -78,7 +78,8 @@ struct Ellipse {
     i64 cx, cy, rx, ry;
     i64 w(i64 k) const {
         if (k > ry) return -1;
-        if (ry == 0) return rx;
+        if (ry == 0 || k == 0) return rx;
+        if (k == ry) return 0;
         // 64 bits hold both sides for radii of the screen's size; 128 beyond.
         if (rx < (1 << 14) && ry < (1 << 14)) return w_in<i64>(k);
         return w_in<__int128>(k);
@@ -368,12 +369,19 @@ void walk_widths(const Ellipse& e, i64 k0, i64 k1, Out&& out) {
     else walk_in<__int128>(e, k0, k1, out);
 }
 
+// std::llround's answer (halves away from zero) for |v| < 2^62, without its call.
+inline i64 round_out(double v) {
+    const i64 t = i64(v);            // toward zero
+    const double f = v - double(t);  // exact
+    return t + (f >= 0.5) - (f <= -0.5);
+}
+
 // The outline's pixel nearest the point at angle `deg`, as an offset from the centre.
 void end_point(const Ellipse& e, int deg, i64& ox, i64& oy) {
     const Turns& t = end_turns();
     const int d = int(((long long)deg % 360 + 360) % 360);
     double want_x = double(e.rx) * t.c[d], want_up = double(e.ry) * t.s[d];
-    i64 k0 = i64(std::llround(std::fabs(want_up)));
+    i64 k0 = round_out(std::fabs(want_up));
     double best = -1;
     // The half-widths of the rows tried and of the row beyond each, once each.
     const i64 first = std::max<i64>(0, k0 - 2);
@@ -387,7 +395,7 @@ void end_point(const Ellipse& e, int deg, i64& ox, i64& oy) {
     }
     for (i64 k = first; k <= std::min(e.ry, k0 + 2); ++k) {
         i64 b = widths[k - first], a = std::min(b, widths[k - first + 1] + 1);
-        i64 wx = i64(std::llround(want_x)), x;
+        i64 wx = round_out(want_x), x;
         if (a == 0) x = std::clamp(wx, -b, b);
         else x = (want_x >= 0 ? 1 : -1) * std::clamp(wx < 0 ? -wx : wx, a, b);
         i64 up = want_up < 0 ? -k : k;
@@ -687,10 +695,12 @@ void partial_rows(const Clip& c, const Ellipse& e, const Plan* plan, i64 K, i64 
     auto sx = [](int q) { return q == 1 || q == 2 ? i64(-1) : i64(1); };
     auto sy = [](int q) { return q < 2 ? i64(1) : i64(-1); };
     auto holds = [&](int q, i64 k, i64 x) { return RowTest(e, s, cols, cy - sy(q) * k).in(cx + sx(q) * x); };
-    auto by_edge = [&](int q, int edge, i64 k, i64 x) {
-        const RowTest t(e, s, cols, cy - sy(q) * k);
+    auto edge_at = [&](const RowTest& t, int q, int edge, i64 x) {
         const double px = double(sx(q) * x) / t.r;
         return edge ? t.edge_b(px) : t.edge_a(px);
+    };
+    auto by_edge = [&](int q, int edge, i64 k, i64 x) {
+        return edge_at(RowTest(e, s, cols, cy - sy(q) * k), q, edge, x);
     };
     // The open quadrants' rows: 1..K, those whose sides lie off the centre
     // column (the row beyond each top is a single pixel).
@@ -698,7 +708,9 @@ void partial_rows(const Clip& c, const Ellipse& e, const Plan* plan, i64 K, i64 
     i64 K = 0;
     if (e.rx > 0 && e.ry >= 2) {
         K = e.ry - 1;
-        if (e.w(K) < 1) {
+        // w(ry - 1) >= 1 just when 1 fits: ry^2 <= 4 rx^2 (2 ry - 1).
+        const __int128 ry_ = e.ry, rx_ = e.rx;
+        if (ry_ * ry_ > 4 * rx_ * rx_ * (2 * ry_ - 1)) {
             // The rows next to the top of a tall thin one are a single column.
             i64 lo = 1, hi = K;   // w(lo) >= 1 > w(hi)
             while (hi - lo > 1) {
@@ -725,7 +737,7 @@ void partial_rows(const Clip& c, const Ellipse& e, const Plan* plan, i64 K, i64 
             // on the few rows about the edge's point, their widths walked;
             // failing that, halving.
             const double sin_t = edge ? s.by : s.ay;
-            const i64 g = std::clamp<i64>(i64(std::llround(double(e.ry) * std::fabs(sin_t))), 1, K);
+            const i64 g = std::clamp<i64>(round_out(double(e.ry) * std::fabs(sin_t)), 1, K);
             const i64 g0 = std::max<i64>(1, g - 2), g1 = std::min(K, g0 + 6);
             i64 near[8];
             int nn = 0;
@@ -753,12 +765,13 @@ void partial_rows(const Clip& c, const Ellipse& e, const Plan* plan, i64 K, i64 
             const bool walked = hi >= g0 && hi <= g1;
             i64 xh = walked ? near[hi - g0] : e.w(hi);
             i64 xl = walked ? std::min(xh, near[hi - g0 + 1] + 1) : inner(hi);   // turned at xl
-            if (by_edge(q, edge, hi, xh) != v) {
+            const RowTest row(e, s, cols, cy - sy(q) * hi);
+            if (edge_at(row, q, edge, xh) != v) {
                 xl = xh;
             } else {
                 while (xh - xl > 1) {
                     i64 m = xl + (xh - xl) / 2;
-                    (by_edge(q, edge, hi, m) != v ? xl : xh) = m;
+                    (edge_at(row, q, edge, m) != v ? xl : xh) = m;
                 }
             }
             p.tk[p.n] = hi, p.tx[p.n] = xl, ++p.n;
