@@ -376,8 +376,16 @@ inline i64 round_out(double v) {
     return t + (f >= 0.5) - (f <= -0.5);
 }
 
+// Half-widths of rows k0..k0+n-1 of an outline of radii rx, ry, walked
+// while its arc was drawn: its end points look on the same rows.
+struct Walked {
+    i64 rx = -1, ry = -1, k0 = 0;
+    int n = 0;
+    i64 w[8];
+};
+
 // The outline's pixel nearest the point at angle `deg`, as an offset from the centre.
-void end_point(const Ellipse& e, int deg, i64& ox, i64& oy) {
+void end_point(const Ellipse& e, int deg, i64& ox, i64& oy, const Walked* known = nullptr) {
     const Turns& t = end_turns();
     const int d = int(((long long)deg % 360 + 360) % 360);
     double want_x = double(e.rx) * t.c[d], want_up = double(e.ry) * t.s[d];
@@ -387,7 +395,9 @@ void end_point(const Ellipse& e, int deg, i64& ox, i64& oy) {
     const i64 first = std::max<i64>(0, k0 - 2);
     i64 widths[6];
     const i64 beyond = std::min(e.ry, k0 + 2) + 1;
-    if (e.ry == 0) {
+    if (known && known->rx == e.rx && known->ry == e.ry && first >= known->k0 && beyond < known->k0 + known->n) {
+        for (i64 k = first; k <= beyond; ++k) widths[k - first] = known->w[k - known->k0];
+    } else if (e.ry == 0) {
         for (i64 k = first; k <= beyond; ++k) widths[k - first] = e.w(k);
     } else {
         int n = 0;
@@ -666,7 +676,7 @@ void partial_rows(const Clip& c, const Ellipse& e, const Plan* plan, i64 K, i64 
 // row. Rows on the centre row or across the centre column lie in more than
 // one quadrant and are tested as they come (they are few).
 [[gnu::noinline]] void partial_outline(const Clip& c, const Ellipse& e, const Sweep& s, uint8_t colour, i64 ylo,
-                                       i64 yhi) {
+                                       i64 yhi, Walked* walked) {
     uint8_t* const page = fb();
     const std::size_t w = std::size_t(st().w);
     RowSweep::Edges edges(e, s);
@@ -742,15 +752,23 @@ void partial_rows(const Clip& c, const Ellipse& e, const Plan* plan, i64 K, i64 
             i64 near[8];
             int nn = 0;
             walk_widths(e, g0, g1 + 1, [&](i64 b) { near[nn++] = b; });
+            if (walked) {
+                Walked& wd = walked[edge];
+                wd.rx = e.rx, wd.ry = e.ry, wd.k0 = g0, wd.n = nn;
+                std::copy(near, near + nn, wd.w);
+            }
             auto turned = [&](i64 k) {
                 i64 x = k >= g0 && k <= g1 ? std::min(near[k - g0], near[k - g0 + 1] + 1) : inner(k);
                 return by_edge(q, edge, k, x) != v;
             };
             i64 lo = -1, hi = -1;   // !turned(lo) or lo == 0; turned(hi)
-            if (turned(g0)) {
-                lo = 0, hi = g0;
+            // It is mostly the point's row or the next: asked from the row before.
+            const i64 s0 = std::max(g0, g - 1);
+            if (turned(s0)) {
+                if (s0 > g0 && !turned(g0)) lo = g0, hi = s0;
+                else lo = 0, hi = g0;
             } else {
-                for (i64 k = g0 + 1; k <= g1 && hi < 0; ++k)
+                for (i64 k = s0 + 1; k <= g1 && hi < 0; ++k)
                     if (turned(k)) lo = k - 1, hi = k;
                 if (hi < 0) {
                     if (!turned(K)) continue;   // no pixel past its line
@@ -847,12 +865,12 @@ void partial_rows(const Clip& c, const Ellipse& e, const Plan* plan, i64 K, i64 
 }
 
 // Draws the outline in `colour`, only where the sweep holds (plus both ends).
-void outline(const Clip& c, const Ellipse& e, const Sweep& s, uint8_t colour, Box& box) {
+void outline(const Clip& c, const Ellipse& e, const Sweep& s, uint8_t colour, Box& box, Walked* walked = nullptr) {
     if (e.rx < 0 || e.ry < 0) return;
     i64 ylo = std::max(c.y0, e.cy - e.ry), yhi = std::min(c.y1, e.cy + e.ry);
     if (ylo <= yhi) {
         if (s.full) full_outline(c, e, colour, ylo, yhi);
-        else partial_outline(c, e, s, colour, ylo, yhi);
+        else partial_outline(c, e, s, colour, ylo, yhi, walked);
     }
     box.add(e.cx - e.rx, e.cy - e.ry, e.cx + e.rx, e.cy + e.ry);
 }
@@ -864,15 +882,16 @@ void draw_arc(i64 cx, i64 cy, int stangle, int endangle, i64 rx, i64 ry, Box& bo
     Ellipse e{ax(cx), ay(cy), rx, ry};
     Sweep s = Sweep::of(stangle, endangle);
     uint8_t colour = st().colour;
-    outline(c, e, s, colour, box);
+    Walked walked[2];
+    outline(c, e, s, colour, box, walked);
     if (st().thickness == THICK_WIDTH) {
         if (rx > 0 && ry > 0) outline(c, Ellipse{e.cx, e.cy, rx - 1, ry - 1}, s, colour, box);
         outline(c, Ellipse{e.cx, e.cy, rx + 1, ry + 1}, s, colour, box);
     }
     if (!ends && s.full) return;
     i64 sx, sy, ex, ey;
-    end_point(e, stangle, sx, sy);
-    end_point(e, endangle, ex, ey);
+    end_point(e, stangle, sx, sy, &walked[0]);
+    end_point(e, endangle, ex, ey, &walked[1]);
     if (!s.full) {
         plot(c, e.cx + sx, e.cy + sy, colour);
         plot(c, e.cx + ex, e.cy + ey, colour);
