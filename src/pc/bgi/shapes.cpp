@@ -737,7 +737,7 @@ void partial_rows(const Clip& c, const Ellipse& e, const Plan* plan, i64 K, i64 
         Plan& p = plan[q];
         p.h = s.quadrant(q);
         if (p.h != Sweep::part || K < 1) continue;
-        if (first_x < 0) first_x = e.w(1);
+        bool before = false;   // the one turning edge's own answer before it
         for (int edge = 0; edge < 2; ++edge) {
             const int deg = edge ? end : s.start;
             if (deg % 90 == 0 || deg / 90 != q) continue;
@@ -749,13 +749,13 @@ void partial_rows(const Clip& c, const Ellipse& e, const Plan* plan, i64 K, i64 
             const double sin_t = edge ? s.by : s.ay;
             const i64 g = std::clamp<i64>(round_out(double(e.ry) * std::fabs(sin_t)), 1, K);
             const i64 g0 = std::max<i64>(1, g - 2), g1 = std::min(K, g0 + 6);
-            i64 near[8];
+            i64 near[8] = {};
             int nn = 0;
             walk_widths(e, g0, g1 + 1, [&](i64 b) { near[nn++] = b; });
             if (walked) {
                 Walked& wd = walked[edge];
                 wd.rx = e.rx, wd.ry = e.ry, wd.k0 = g0, wd.n = nn;
-                std::copy(near, near + nn, wd.w);
+                for (int i = 0; i < 8; ++i) wd.w[i] = near[i];
             }
             auto turned = [&](i64 k) {
                 i64 x = k >= g0 && k <= g1 ? std::min(near[k - g0], near[k - g0 + 1] + 1) : inner(k);
@@ -792,10 +792,17 @@ void partial_rows(const Clip& c, const Ellipse& e, const Plan* plan, i64 K, i64 
                     (edge_at(row, q, edge, m) != v ? xl : xh) = m;
                 }
             }
-            p.tk[p.n] = hi, p.tx[p.n] = xl, ++p.n;
+            p.tk[p.n] = hi, p.tx[p.n] = xl, before = v, ++p.n;
         }
         if (p.n == 2 && (p.tk[1] < p.tk[0] || (p.tk[1] == p.tk[0] && p.tx[1] > p.tx[0])))
             std::swap(p.tk[0], p.tk[1]), std::swap(p.tx[0], p.tx[1]);
+        if (p.n == 1) {
+            // Only that edge's line crosses what the sweep holds here, so
+            // about it the sweep holds what the edge's own test answers.
+            p.v[0] = before, p.v[1] = !before;
+            continue;
+        }
+        if (first_x < 0) first_x = e.w(1);
         p.v[0] = holds(q, 1, first_x);
         for (int i = 0; i < p.n; ++i) p.v[i + 1] = holds(q, p.tk[i], p.tx[i]);
     }
