@@ -340,27 +340,39 @@ template <class Emit>
     if (run >= 0) emit(run, x1);
 }
 
-// The half-widths w(k) of rows k0..k1 (ry > 0), to `out` in turn: from the
-// first row on, the midpoint walk, both sides of the test kept as running
-// sums, so each row costs a few additions.
-template <class T, class Out>
-void walk_in(const Ellipse& e, i64 k0, i64 k1, Out&& out) {
-    i64 b = e.w(k0);
-    const T rx2 = T(e.rx) * e.rx, ry2 = T(e.ry) * e.ry;
-    T right = 4 * rx2 * (ry2 - T(k0) * k0);
-    T left = (T(2) * b - 1) * (T(2) * b - 1) * ry2;
-    for (i64 k = k0; k <= k1; ++k) {
-        if (k > e.ry) {
-            out(i64(-1));
-            continue;
-        }
+// The half-widths w(k) of rows k0..k1 (ry > 0) in turn, each call of
+// next() the next row's: from the first row on, the midpoint walk, both
+// sides of the test and what each loses a step kept as running sums (`in`
+// what the left side loses at the next column in, `out` what the right side
+// loses at the next row out), so each row costs a few additions.
+template <class T>
+struct Walk {
+    i64 b, k, ry;
+    T left, right, in, out, in_step, out_step;
+    Walk(const Ellipse& e, i64 k0) : b(e.w(k0)), k(k0), ry(e.ry) {
+        const T rx2 = T(e.rx) * e.rx, ry2 = T(e.ry) * e.ry;
+        right = 4 * rx2 * (ry2 - T(k0) * k0);
+        left = (T(2) * b - 1) * (T(2) * b - 1) * ry2;
+        in = ry2 * (T(8) * b - 8), in_step = 8 * ry2;
+        out = 4 * rx2 * (T(2) * k0 + 1), out_step = 8 * rx2;
+    }
+    [[gnu::always_inline]] i64 next() {
+        if (k > ry) return ++k, -1;
         while (b > 0 && left > right) {
-            left -= ry2 * (T(8) * b - 8);
+            left -= in;
+            in -= in_step;
             --b;
         }
-        out(b);
-        right -= 4 * rx2 * (T(2) * k + 1);
+        right -= out;
+        out += out_step;
+        ++k;
+        return b;
     }
+};
+template <class T, class Out>
+void walk_in(const Ellipse& e, i64 k0, i64 k1, Out&& out) {
+    Walk<T> wk(e, k0);
+    for (i64 k = k0; k <= k1; ++k) out(wk.next());
 }
 template <class Out>
 void walk_widths(const Ellipse& e, i64 k0, i64 k1, Out&& out) {
@@ -519,27 +531,6 @@ void row_span(const Ellipse& e, i64 ylo, i64 yhi, i64& k0, i64& k1) {
     });
 }
 
-// The midpoint walk of walk_in as a state kept by its caller: each call of
-// next() the half-width of the next row out.
-template <class T>
-struct Walk {
-    i64 b, k, ry;
-    T rx2, ry2, left, right;
-    Walk(const Ellipse& e, i64 k0) : b(e.w(k0)), k(k0), ry(e.ry), rx2(T(e.rx) * e.rx), ry2(T(e.ry) * e.ry) {
-        right = 4 * rx2 * (ry2 - T(k0) * k0);
-        left = (T(2) * b - 1) * (T(2) * b - 1) * ry2;
-    }
-    [[gnu::always_inline]] i64 next() {
-        if (k > ry) return ++k, -1;
-        while (b > 0 && left > right) {
-            left -= ry2 * (T(8) * b - 8);
-            --b;
-        }
-        right -= 4 * rx2 * (T(2) * k + 1);
-        ++k;
-        return b;
-    }
-};
 
 // What a sweep short of the whole holds of one open quadrant: all, none, or
 // part, then cut at up to two turning pixels (row out from the centre,
