@@ -588,9 +588,13 @@ template <class T, int M, bool Clip>
         } else {
             const std::size_t n = std::size_t(b - a + 1);
             uint8_t* const p[4] = {ru + cx + a, ru + cx - b, rd + cx - b, rd + cx + a};
-            if (n <= 3) {
+            // Off the flat ends a side is one pixel a row.
+            if (n == 1) {
                 for (int q = 0; q < 4; ++q)
-                    if (M & (1 << q)) p[q][0] = colour, p[q][n / 2] = colour, p[q][n - 1] = colour;
+                    if (M & (1 << q)) p[q][0] = colour;
+            } else if (n <= 3) {
+                for (int q = 0; q < 4; ++q)
+                    if (M & (1 << q)) p[q][0] = colour, p[q][1] = colour, p[q][n - 1] = colour;
             } else {
                 for (int q = 0; q < 4; ++q)
                     if (M & (1 << q)) fill_bytes(p[q], colour, n);
