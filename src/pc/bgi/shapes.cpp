@@ -625,23 +625,23 @@ void partial_rows(const Clip& c, const Ellipse& e, const Plan* plan, i64 K, i64 
     const Canvas cv{fb(), std::size_t(st().w), e.cx, e.cy, c.x0, c.x1, colour};
     const bool clipx = e.cx - e.rx < c.x0 || e.cx + e.rx > c.x1;
     // The rows out where the sweep's answer or a half's showing may change.
-    i64 cuts[8];
-    int nc = 0;
+    i64 cuts[12], edge_rows[8];
+    int nc = 0, ne = 0;
     for (int q = 0; q < 4; ++q)
         if (plan[q].h == Sweep::part)
-            for (int i = 0; i < plan[q].n; ++i) cuts[nc++] = plan[q].tk[i];
-    const int edge_cuts = nc;
+            for (int i = 0; i < plan[q].n; ++i) cuts[nc++] = edge_rows[ne++] = plan[q].tk[i];
     const i64 up0 = e.cy - yhi, up1 = e.cy - ylo, down0 = ylo - e.cy, down1 = yhi - e.cy;
     for (i64 v : {up0, up1 + 1, down0, down1 + 1}) cuts[nc++] = v;
+    for (int i = 1; i < nc; ++i)   // by hand: gcc 12 misreads std::sort's on so short an array
+        for (int j = i; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
+    int ci = 0;
     Walk<T> wk(e, k0);
     i64 next = wk.next();
     for (i64 k = k0; k <= k1;) {
         bool cut = false;
-        i64 last = std::min(k1, K);
-        for (int i = 0; i < nc; ++i) {
-            if (i < edge_cuts) cut |= cuts[i] == k;
-            if (cuts[i] > k) last = std::min(last, cuts[i] - 1);
-        }
+        for (int i = 0; i < ne; ++i) cut |= edge_rows[i] == k;
+        while (ci < nc && cuts[ci] <= k) ++ci;
+        const i64 last = std::min(std::min(k1, K), ci < nc ? cuts[ci] - 1 : k1);
         if (k == 0 || k > K || cut) {
             const i64 b = next;
             next = wk.next();
@@ -674,15 +674,17 @@ void partial_rows(const Clip& c, const Ellipse& e, const Plan* plan, i64 K, i64 
                                        i64 yhi, Walked* walked) {
     uint8_t* const page = fb();
     const std::size_t w = std::size_t(st().w);
-    RowSweep::Edges edges(e, s);
     const Columns cols(e, s, c, false);
     const i64 cx = e.cx, cy = e.cy;
-    // A row's crossings, made once for its sides that need them.
+    // A row's crossings, made once for its sides that need them (few do:
+    // the edges' steps are made for the first).
+    std::optional<RowSweep::Edges> edges;
     std::optional<RowSweep> rs;
     auto test = [&](i64 y, i64 x0, i64 x1) {
         x0 = std::max(x0, c.x0), x1 = std::min(x1, c.x1);
         if (x0 > x1) return;
-        if (!rs || rs->y != y) rs.emplace(e, s, edges, cols, y, c);
+        if (!edges) edges.emplace(e, s);
+        if (!rs || rs->y != y) rs.emplace(e, s, *edges, cols, y, c);
         uint8_t* row = page + std::size_t(y) * w;
         sweep_runs(s, *rs, x0, x1, [&](i64 l, i64 r) { run(row + std::size_t(l), colour, std::size_t(r - l + 1)); });
     };
@@ -737,7 +739,9 @@ void partial_rows(const Clip& c, const Ellipse& e, const Plan* plan, i64 K, i64 
             const int deg = edge ? end : s.start;
             if (deg % 90 == 0 || deg / 90 != q) continue;
             // The edge's side where the quadrant starts, on its axis (far from the line).
-            const bool v = by_edge(q, edge, 0, std::max<i64>(e.rx, 1));
+            // (There py is 0 and px is 1 or -1, as the test would divide them.)
+            const double px = double(sx(q)), zero = 0.0;
+            const bool v = edge ? px * s.by - zero * s.bx >= -1e-12 : s.ax * zero - s.ay * px >= -1e-12;
             // The first row whose innermost pixel has turned over: looked for
             // on the few rows about the edge's point, their widths walked;
             // failing that, halving.
@@ -832,10 +836,10 @@ void partial_rows(const Clip& c, const Ellipse& e, const Plan* plan, i64 K, i64 
         if (k == 0 && a > 0) {
             // Each side lies along the axis, one answer for all its pixels:
             // asked at both ends.
+            const RowTest t(e, s, cols, cy);
             for (i64 sgn : {i64(-1), i64(1)}) {
                 i64 x0 = std::max(sgn < 0 ? cx - b : cx + a, c.x0), x1 = std::min(sgn < 0 ? cx - a : cx + b, c.x1);
                 if (x0 > x1) continue;
-                const RowTest t(e, s, cols, cy);
                 const bool in = t.in(x0);
                 if (in != t.in(x1)) test(cy, x0, x1);
                 else if (in) run(page + std::size_t(cy) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
