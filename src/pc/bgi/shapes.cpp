@@ -358,6 +358,10 @@ struct Walk {
     }
     [[gnu::always_inline]] i64 next() {
         if (k > ry) return ++k, -1;
+        return step();
+    }
+    // next() for a row known not to lie past the top.
+    [[gnu::always_inline]] i64 step() {
         while (b > 0 && left > right) {
             left -= in;
             in -= in_step;
@@ -452,9 +456,21 @@ struct Widths {
     }
 };
 
-// The outline's rows k0..k1 out from the centre, each with its columns [a, b]
-// (as Ellipse::row) to `out(k, a, b)`: the walk's widths as it makes them,
-// each row's taken with the next one's.
+// The outline's rows k0..k1 out from the centre (k1 <= ry), each with its
+// columns [a, b] (as Ellipse::row) to `out(k, a, b)`: the walk's widths as it
+// makes them, each row's taken with the next one's, the top's last.
+template <class T, class Out>
+[[gnu::always_inline]] inline void outline_rows_in(const Ellipse& e, i64 k0, i64 k1, Out& out) {
+    Walk<T> wk(e, k0);
+    i64 b = wk.next();
+    const i64 last = std::min(k1, e.ry - 1);
+    for (i64 k = k0; k <= last; ++k) {
+        const i64 next = wk.step();   // row k + 1 <= ry
+        out(k, std::min(b, next + 1), b);
+        b = next;
+    }
+    if (k1 == e.ry && k1 >= k0) out(k1, i64(0), b);   // no row beyond: w(ry + 1) is -1
+}
 template <class Out>
 [[gnu::always_inline]] inline void outline_rows(const Ellipse& e, i64 k0, i64 k1, Out&& out) {
     if (e.ry == 0) {
@@ -465,11 +481,8 @@ template <class Out>
         }
         return;
     }
-    i64 k = k0 - 1, prev = 0;
-    walk_widths(e, k0, k1 + 1, [&](i64 b) __attribute__((always_inline)) {
-        if (k >= k0) out(k, std::min(prev, b + 1), prev);
-        prev = b, ++k;
-    });
+    if (e.rx < (1 << 14) && e.ry < (1 << 14)) outline_rows_in<i64>(e, k0, k1, out);
+    else outline_rows_in<__int128>(e, k0, k1, out);
 }
 
 // The rows out from the centre that the rows ylo..yhi (not empty) hold.
@@ -576,7 +589,7 @@ template <class T, int M, bool Clip>
     };
     for (; k <= last; ++k) {
         const i64 b = next;
-        next = wk.next();
+        next = wk.step();   // row k + 1 <= K + 1 <= ry
         const i64 a = std::min(b, next + 1);
         uint8_t* const ru = page + std::size_t(cy - k) * w;
         uint8_t* const rd = page + std::size_t(cy + k) * w;
@@ -587,18 +600,17 @@ template <class T, int M, bool Clip>
             if (M & 8) put(rd, cx + a, cx + b);
         } else {
             const std::size_t n = std::size_t(b - a + 1);
-            uint8_t* const p[4] = {ru + cx + a, ru + cx - b, rd + cx - b, rd + cx + a};
+            // Each quadrant's side in turn, written out (not a loop an -O2 build might keep).
+            auto each = [&](auto&& put) __attribute__((always_inline)) {
+                if (M & 1) put(ru + cx + a);
+                if (M & 2) put(ru + cx - b);
+                if (M & 4) put(rd + cx - b);
+                if (M & 8) put(rd + cx + a);
+            };
             // Off the flat ends a side is one pixel a row.
-            if (n == 1) {
-                for (int q = 0; q < 4; ++q)
-                    if (M & (1 << q)) p[q][0] = colour;
-            } else if (n <= 3) {
-                for (int q = 0; q < 4; ++q)
-                    if (M & (1 << q)) p[q][0] = colour, p[q][1] = colour, p[q][n - 1] = colour;
-            } else {
-                for (int q = 0; q < 4; ++q)
-                    if (M & (1 << q)) fill_bytes(p[q], colour, n);
-            }
+            if (n == 1) each([&](uint8_t* p) __attribute__((always_inline)) { p[0] = colour; });
+            else if (n <= 3) each([&](uint8_t* p) __attribute__((always_inline)) { p[0] = colour, p[1] = colour, p[n - 1] = colour; });
+            else each([&](uint8_t* p) __attribute__((always_inline)) { fill_bytes(p, colour, n); });
         }
     }
     walk = wk;
