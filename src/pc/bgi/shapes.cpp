@@ -794,13 +794,15 @@ void partial_rows(const Clip& c, const Ellipse& e, const Plan* plan, i64 K, i64 
             const bool walked = hi >= g0 && hi <= g1;
             i64 xh = walked ? near[hi - g0] : e.w(hi);
             i64 xl = walked ? std::min(xh, near[hi - g0 + 1] + 1) : inner(hi);   // turned at xl
-            const RowTest row(e, s, cols, cy - sy(q) * hi);
-            if (edge_at(row, q, edge, xh) != v) {
-                xl = xh;
-            } else {
-                while (xh - xl > 1) {
-                    i64 m = xl + (xh - xl) / 2;
-                    (edge_at(row, q, edge, m) != v ? xl : xh) = m;
+            if (xh > xl) {   // (a side of one pixel has turned there already)
+                const RowTest row(e, s, cols, cy - sy(q) * hi);
+                if (edge_at(row, q, edge, xh) != v) {
+                    xl = xh;
+                } else {
+                    while (xh - xl > 1) {
+                        i64 m = xl + (xh - xl) / 2;
+                        (edge_at(row, q, edge, m) != v ? xl : xh) = m;
+                    }
                 }
             }
             p.tk[p.n] = hi, p.tx[p.n] = xl, before = v, ++p.n;
@@ -846,15 +848,13 @@ void partial_rows(const Clip& c, const Ellipse& e, const Plan* plan, i64 K, i64 
         const i64 yu = cy - k, yd = cy + k;
         const bool up = yu >= ylo && yu <= yhi, down = k > 0 && yd >= ylo && yd <= yhi;
         if (k == 0 && a > 0) {
-            // Each side lies along the axis, one answer for all its pixels:
-            // asked at both ends.
+            // Each side lies along the axis: one answer for all its pixels
+            // (each edge's test there is the sign of its sine times the side's,
+            // the sine 0, tiny or at least sin 1 degree), asked of one.
             const RowTest t(e, s, cols, cy);
             for (i64 sgn : {i64(-1), i64(1)}) {
                 i64 x0 = std::max(sgn < 0 ? cx - b : cx + a, c.x0), x1 = std::min(sgn < 0 ? cx - a : cx + b, c.x1);
-                if (x0 > x1) continue;
-                const bool in = t.in(x0);
-                if (in != t.in(x1)) test(cy, x0, x1);
-                else if (in) run(page + std::size_t(cy) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
+                if (x0 <= x1 && t.in(x0)) run(page + std::size_t(cy) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
             }
             return;
         }
