@@ -92,7 +92,8 @@ struct Ellipse {
             return b == 0 || t * t * ry * ry <= right;
         };
         double t = double(k) / double(ry);
-        i64 b = i64(std::floor(double(rx) * std::sqrt(std::max(0.0, 1.0 - t * t)) + 0.5));
+        // At least 0.5, so the cast's truncation is the floor.
+        i64 b = i64(double(rx) * std::sqrt(std::max(0.0, 1.0 - t * t)) + 0.5);
         b = std::clamp<i64>(b, 0, rx);
         while (b < rx && fits(b + 1)) ++b;
         while (!fits(b)) --b;
