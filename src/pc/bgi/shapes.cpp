@@ -78,7 +78,8 @@ struct Ellipse {
     i64 cx, cy, rx, ry;
     i64 w(i64 k) const {
         if (k > ry) return -1;
-        if (ry == 0) return rx;
+        if (ry == 0 || k == 0) return rx;
+        if (k == ry) return 0;
         // 64 bits hold both sides for radii of the screen's size; 128 beyond.
         if (rx < (1 << 14) && ry < (1 << 14)) return w_in<i64>(k);
         return w_in<__int128>(k);
@@ -91,7 +92,8 @@ struct Ellipse {
             return b == 0 || t * t * ry * ry <= right;
         };
         double t = double(k) / double(ry);
-        i64 b = i64(std::floor(double(rx) * std::sqrt(std::max(0.0, 1.0 - t * t)) + 0.5));
+        // At least 0.5, so the cast's truncation is the floor.
+        i64 b = i64(double(rx) * std::sqrt(std::max(0.0, 1.0 - t * t)) + 0.5);
         b = std::clamp<i64>(b, 0, rx);
         while (b < rx && fits(b + 1)) ++b;
         while (!fits(b)) --b;
@@ -103,6 +105,32 @@ struct Ellipse {
         a = std::min(b, w(k + 1) + 1);
     }
 };
+
+// Cosines and sines of the whole degrees, made once: the sweep's edges take
+// cos(d * (pi / 180)), the end points cos(d * pi / 180), each its own rounding.
+struct Turns {
+    double c[360], s[360];
+};
+const Turns& edge_turns() {
+    static const Turns t = [] {
+        Turns t;
+        const double rad = M_PI / 180.0;
+        for (int d = 0; d < 360; ++d) t.c[d] = std::cos(d * rad), t.s[d] = std::sin(d * rad);
+        return t;
+    }();
+    return t;
+}
+const Turns& end_turns() {
+    static const Turns t = [] {
+        Turns t;
+        for (int d = 0; d < 360; ++d) {
+            double a = d * M_PI / 180.0;
+            t.c[d] = std::cos(a), t.s[d] = std::sin(a);
+        }
+        return t;
+    }();
+    return t;
+}
 
 // Angles: a sweep from `st` counter-clockwise through `sweep` degrees, on
 // the ellipse's own parameter (x = rx cos t, y = ry sin t, y up).
@@ -132,9 +160,9 @@ struct Sweep {
         s.start = a;
         s.sweep = (b - a + 360) % 360;
         if (s.sweep == 0 && d != 0) s.full = true;
-        const double rad = M_PI / 180.0;
-        s.ax = std::cos(a * rad), s.ay = std::sin(a * rad);
-        s.bx = std::cos(b * rad), s.by = std::sin(b * rad);
+        const Turns& t = edge_turns();
+        s.ax = t.c[a], s.ay = t.s[a];
+        s.bx = t.c[b], s.by = t.s[b];
         return s;
     }
 };
@@ -200,6 +228,9 @@ struct RowTest {
         if (!wide) return ca >= -1e-12 && cb >= -1e-12;
         return !(cb < -1e-12 && ca < -1e-12);   // -ca and -cb: the sides turned round
     }
+    // The inner side of the start edge, and of the end edge, as in() asks at px.
+    bool edge_a(double px) const { return axpy - ay * px >= -1e-12; }
+    bool edge_b(double px) const { return px * by - bxpy >= -1e-12; }
 };
 
 // Where along row y the answer of the sweep's test may change: each of the
@@ -310,27 +341,43 @@ template <class Emit>
     if (run >= 0) emit(run, x1);
 }
 
-// The half-widths w(k) of rows k0..k1 (ry > 0), to `out` in turn: from the
-// first row on, the midpoint walk, both sides of the test kept as running
-// sums, so each row costs a few additions.
-template <class T, class Out>
-void walk_in(const Ellipse& e, i64 k0, i64 k1, Out&& out) {
-    i64 b = e.w(k0);
-    const T rx2 = T(e.rx) * e.rx, ry2 = T(e.ry) * e.ry;
-    T right = 4 * rx2 * (ry2 - T(k0) * k0);
-    T left = (T(2) * b - 1) * (T(2) * b - 1) * ry2;
-    for (i64 k = k0; k <= k1; ++k) {
-        if (k > e.ry) {
-            out(i64(-1));
-            continue;
-        }
+// The half-widths w(k) of rows k0..k1 (ry > 0) in turn, each call of
+// next() the next row's: from the first row on, the midpoint walk, both
+// sides of the test and what each loses a step kept as running sums (`in`
+// what the left side loses at the next column in, `out` what the right side
+// loses at the next row out), so each row costs a few additions.
+template <class T>
+struct Walk {
+    i64 b, k, ry;
+    T left, right, in, out, in_step, out_step;
+    Walk(const Ellipse& e, i64 k0) : b(e.w(k0)), k(k0), ry(e.ry) {
+        const T rx2 = T(e.rx) * e.rx, ry2 = T(e.ry) * e.ry;
+        right = 4 * rx2 * (ry2 - T(k0) * k0);
+        left = (T(2) * b - 1) * (T(2) * b - 1) * ry2;
+        in = ry2 * (T(8) * b - 8), in_step = 8 * ry2;
+        out = 4 * rx2 * (T(2) * k0 + 1), out_step = 8 * rx2;
+    }
+    [[gnu::always_inline]] i64 next() {
+        if (k > ry) return ++k, -1;
+        return step();
+    }
+    // next() for a row known not to lie past the top.
+    [[gnu::always_inline]] i64 step() {
         while (b > 0 && left > right) {
-            left -= ry2 * (T(8) * b - 8);
+            left -= in;
+            in -= in_step;
             --b;
         }
-        out(b);
-        right -= 4 * rx2 * (T(2) * k + 1);
+        right -= out;
+        out += out_step;
+        ++k;
+        return b;
     }
+};
+template <class T, class Out>
+void walk_in(const Ellipse& e, i64 k0, i64 k1, Out&& out) {
+    Walk<T> wk(e, k0);
+    for (i64 k = k0; k <= k1; ++k) out(wk.next());
 }
 template <class Out>
 void walk_widths(const Ellipse& e, i64 k0, i64 k1, Out&& out) {
@@ -339,17 +386,35 @@ void walk_widths(const Ellipse& e, i64 k0, i64 k1, Out&& out) {
     else walk_in<__int128>(e, k0, k1, out);
 }
 
+// std::llround's answer (halves away from zero) for |v| < 2^62, without its call.
+inline i64 round_out(double v) {
+    const i64 t = i64(v);            // toward zero
+    const double f = v - double(t);  // exact
+    return t + (f >= 0.5) - (f <= -0.5);
+}
+
+// Half-widths of rows k0..k0+n-1 of an outline of radii rx, ry, walked
+// while its arc was drawn: its end points look on the same rows.
+struct Walked {
+    i64 rx = -1, ry = -1, k0 = 0;
+    int n = 0;
+    i64 w[8];
+};
+
 // The outline's pixel nearest the point at angle `deg`, as an offset from the centre.
-void end_point(const Ellipse& e, int deg, i64& ox, i64& oy) {
-    double t = (((long long)deg % 360 + 360) % 360) * M_PI / 180.0;
-    double want_x = double(e.rx) * std::cos(t), want_up = double(e.ry) * std::sin(t);
-    i64 k0 = i64(std::llround(std::fabs(want_up)));
+void end_point(const Ellipse& e, int deg, i64& ox, i64& oy, const Walked* known = nullptr) {
+    const Turns& t = end_turns();
+    const int d = int(((long long)deg % 360 + 360) % 360);
+    double want_x = double(e.rx) * t.c[d], want_up = double(e.ry) * t.s[d];
+    i64 k0 = round_out(std::fabs(want_up));
     double best = -1;
     // The half-widths of the rows tried and of the row beyond each, once each.
     const i64 first = std::max<i64>(0, k0 - 2);
     i64 widths[6];
     const i64 beyond = std::min(e.ry, k0 + 2) + 1;
-    if (e.ry == 0) {
+    if (known && known->rx == e.rx && known->ry == e.ry && first >= known->k0 && beyond < known->k0 + known->n) {
+        for (i64 k = first; k <= beyond; ++k) widths[k - first] = known->w[k - known->k0];
+    } else if (e.ry == 0) {
         for (i64 k = first; k <= beyond; ++k) widths[k - first] = e.w(k);
     } else {
         int n = 0;
@@ -357,7 +422,7 @@ void end_point(const Ellipse& e, int deg, i64& ox, i64& oy) {
     }
     for (i64 k = first; k <= std::min(e.ry, k0 + 2); ++k) {
         i64 b = widths[k - first], a = std::min(b, widths[k - first + 1] + 1);
-        i64 wx = i64(std::llround(want_x)), x;
+        i64 wx = round_out(want_x), x;
         if (a == 0) x = std::clamp(wx, -b, b);
         else x = (want_x >= 0 ? 1 : -1) * std::clamp(wx < 0 ? -wx : wx, a, b);
         i64 up = want_up < 0 ? -k : k;
@@ -392,176 +457,439 @@ struct Widths {
     }
 };
 
-// The outline where a sweep short of the whole holds, rows ylo..yhi.
-[[gnu::noinline]] void partial_outline(const Clip& c, const Ellipse& e, const Sweep& s, uint8_t colour, i64 ylo, i64 yhi,
-                                       const Widths& ws) {
-    uint8_t* page = fb();
+// The outline's rows k0..k1 out from the centre (k1 <= ry), each with its
+// columns [a, b] (as Ellipse::row) to `out(k, a, b)`: the walk's widths as it
+// makes them, each row's taken with the next one's, the top's last.
+template <class T, class Out>
+[[gnu::always_inline]] inline void outline_rows_in(const Ellipse& e, i64 k0, i64 k1, Out& out) {
+    Walk<T> wk(e, k0);
+    i64 b = wk.next();
+    const i64 last = std::min(k1, e.ry - 1);
+    for (i64 k = k0; k <= last; ++k) {
+        const i64 next = wk.step();   // row k + 1 <= ry
+        out(k, std::min(b, next + 1), b);
+        b = next;
+    }
+    if (k1 == e.ry && k1 >= k0) out(k1, i64(0), b);   // no row beyond: w(ry + 1) is -1
+}
+template <class Out>
+[[gnu::always_inline]] inline void outline_rows(const Ellipse& e, i64 k0, i64 k1, Out&& out) {
+    if (e.ry == 0) {
+        for (i64 k = k0; k <= k1; ++k) {
+            i64 a, b;
+            e.row(k, a, b);
+            out(k, a, b);
+        }
+        return;
+    }
+    if (e.rx < (1 << 14) && e.ry < (1 << 14)) outline_rows_in<i64>(e, k0, k1, out);
+    else outline_rows_in<__int128>(e, k0, k1, out);
+}
+
+// The rows out from the centre that the rows ylo..yhi (not empty) hold.
+void row_span(const Ellipse& e, i64 ylo, i64 yhi, i64& k0, i64& k1) {
+    i64 ka = ylo < e.cy ? e.cy - ylo : ylo - e.cy, kb = yhi < e.cy ? e.cy - yhi : yhi - e.cy;
+    k0 = ylo <= e.cy && e.cy <= yhi ? 0 : std::min(ka, kb);
+    k1 = std::max(ka, kb);
+}
+
+// `n` pixels of `colour` from each of `p` and `q`: an outline's two sides
+// of one row, or one side above the centre and below it, as long as each other.
+[[gnu::always_inline]] inline void run2(uint8_t* p, uint8_t* q, uint8_t colour, std::size_t n) {
+    if (n <= 3) {
+        p[0] = colour, p[n / 2] = colour, p[n - 1] = colour;
+        q[0] = colour, q[n / 2] = colour, q[n - 1] = colour;
+        return;
+    }
+    fill_bytes(p, colour, n);
+    fill_bytes(q, colour, n);
+}
+
+// The whole outline, rows ylo..yhi: each row out from the centre drawn above
+// it and below it at once, its four sides as long as each other.
+[[gnu::noinline]] void full_outline(const Clip& c, const Ellipse& e, uint8_t colour, i64 ylo, i64 yhi) {
+    uint8_t* const page = fb();
     const std::size_t w = std::size_t(st().w);
-    RowSweep::Edges edges(e, s);
+    i64 k0, k1;
+    row_span(e, ylo, yhi, k0, k1);
+    const i64 cx = e.cx, cy = e.cy;
+    if (cx - e.rx >= c.x0 && cx + e.rx <= c.x1) {
+        // No side reaches past the clip's columns.
+        outline_rows(e, k0, k1, [&](i64 k, i64 a, i64 b) __attribute__((always_inline)) {
+            const i64 yu = cy - k, yd = cy + k;
+            const bool up = yu >= ylo && yu <= yhi, down = k > 0 && yd >= ylo && yd <= yhi;
+            uint8_t* ru = page + std::size_t(up ? yu : yd) * w + std::size_t(cx);
+            uint8_t* rd = page + std::size_t(down ? yd : yu) * w + std::size_t(cx);
+            if (a == 0) {
+                run2(ru - b, rd - b, colour, std::size_t(2 * b + 1));
+                return;
+            }
+            const std::size_t n = std::size_t(b - a + 1);
+            run2(ru - b, ru + a, colour, n);
+            if (up && down) run2(rd - b, rd + a, colour, n);
+        });
+        return;
+    }
+    auto side = [&](i64 y, i64 x0, i64 x1) __attribute__((always_inline)) {
+        x0 = std::max(x0, c.x0), x1 = std::min(x1, c.x1);
+        if (x0 <= x1) run(page + std::size_t(y) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
+    };
+    outline_rows(e, k0, k1, [&](i64 k, i64 a, i64 b) {
+        for (i64 y : {cy - k, cy + k}) {
+            if (y >= ylo && y <= yhi) {
+                if (a == 0) side(y, cx - b, cx + b);
+                else side(y, cx - b, cx - a), side(y, cx + a, cx + b);
+            }
+            if (k == 0) break;
+        }
+    });
+}
+
+
+// What a sweep short of the whole holds of one open quadrant: all, none, or
+// part, then cut at up to two turning pixels (row out from the centre,
+// column out from the centre column) in the order rows and columns are
+// taken, holding v[0] before the first, v[1] between, v[2] after the last.
+struct Plan {
+    Sweep::Holds h = Sweep::none;
+    int n = 0;
+    i64 tk[2] = {}, tx[2] = {};
+    bool v[3] = {};
+    // Whether it holds row k whole (a row no turning pixel lies on).
+    bool whole(i64 k) const {
+        if (h != Sweep::part) return h == Sweep::all;
+        int i = 0;
+        while (i < n && tk[i] < k) ++i;
+        return v[i];
+    }
+};
+
+// Where a partial outline's rows are drawn: the page and the outline's
+// centre, the clip's columns, the colour.
+struct Canvas {
+    uint8_t* page;
+    std::size_t w;
+    i64 cx, cy, x0, x1;
+    uint8_t colour;
+};
+
+// Rows k..last of a partial outline whose sides in the quadrants of mask M
+// (bit q for quadrant q) are drawn whole: the walk's next widths in turn,
+// the sides' runs as long as each other unless the clip cuts them (Clip).
+template <class T, int M, bool Clip>
+[[gnu::noinline]] void masked_rows(Walk<T>& walk, i64& next_b, i64 k, i64 last, const Canvas& cv) {
+    Walk<T> wk = walk;
+    i64 next = next_b;
+    uint8_t* const page = cv.page;
+    const std::size_t w = cv.w;
+    const i64 cx = cv.cx, cy = cv.cy, x0 = cv.x0, x1 = cv.x1;
+    const uint8_t colour = cv.colour;
+    auto put = [&](uint8_t* row, i64 l, i64 r) __attribute__((always_inline)) {
+        l = std::max(l, x0), r = std::min(r, x1);
+        if (l <= r) run(row + l, colour, std::size_t(r - l + 1));
+    };
+    for (; k <= last; ++k) {
+        const i64 b = next;
+        next = wk.step();   // row k + 1 <= K + 1 <= ry
+        const i64 a = std::min(b, next + 1);
+        uint8_t* const ru = page + std::size_t(cy - k) * w;
+        uint8_t* const rd = page + std::size_t(cy + k) * w;
+        if constexpr (Clip) {
+            if (M & 2) put(ru, cx - b, cx - a);
+            if (M & 1) put(ru, cx + a, cx + b);
+            if (M & 4) put(rd, cx - b, cx - a);
+            if (M & 8) put(rd, cx + a, cx + b);
+        } else {
+            const std::size_t n = std::size_t(b - a + 1);
+            // Each quadrant's side in turn, written out (not a loop an -O2 build might keep).
+            auto each = [&](auto&& put) __attribute__((always_inline)) {
+                if (M & 1) put(ru + cx + a);
+                if (M & 2) put(ru + cx - b);
+                if (M & 4) put(rd + cx - b);
+                if (M & 8) put(rd + cx + a);
+            };
+            // Off the flat ends a side is one pixel a row.
+            if (n == 1) each([&](uint8_t* p) __attribute__((always_inline)) { p[0] = colour; });
+            else if (n <= 3) each([&](uint8_t* p) __attribute__((always_inline)) { p[0] = colour, p[1] = colour, p[n - 1] = colour; });
+            else each([&](uint8_t* p) __attribute__((always_inline)) { fill_bytes(p, colour, n); });
+        }
+    }
+    walk = wk;
+    next_b = next;
+}
+
+template <class T, bool Clip, int M = 0>
+void rows_of_mask(int m, Walk<T>& walk, i64& next, i64 k, i64 last, const Canvas& cv) {
+    if constexpr (M < 16) {
+        if (m == M) return masked_rows<T, M, Clip>(walk, next, k, last, cv);
+        return rows_of_mask<T, Clip, M + 1>(m, walk, next, k, last, cv);
+    }
+}
+
+// The rows k0..k1 of a partial outline, k0 <= k1 <= ry, ry > 0. Rows 1..K
+// have each side wholly inside one quadrant: between the rows where an edge
+// turns (`cuts`) or the clip's rows begin or end, each quadrant's side is
+// drawn whole or not at all, all four from one walk; the others (the centre
+// row, the rows across the centre column, the edges' own rows) go to
+// `slow(k, a, b)`.
+template <class T, class Slow>
+void partial_rows(const Clip& c, const Ellipse& e, const Plan* plan, i64 K, i64 k0, i64 k1, i64 ylo, i64 yhi,
+                  uint8_t colour, Slow&& slow) {
+    const Canvas cv{fb(), std::size_t(st().w), e.cx, e.cy, c.x0, c.x1, colour};
+    const bool clipx = e.cx - e.rx < c.x0 || e.cx + e.rx > c.x1;
+    // The rows out where the sweep's answer or a half's showing may change.
+    i64 cuts[12], edge_rows[8];
+    int nc = 0, ne = 0;
+    for (int q = 0; q < 4; ++q)
+        if (plan[q].h == Sweep::part)
+            for (int i = 0; i < plan[q].n; ++i) cuts[nc++] = edge_rows[ne++] = plan[q].tk[i];
+    const i64 up0 = e.cy - yhi, up1 = e.cy - ylo, down0 = ylo - e.cy, down1 = yhi - e.cy;
+    for (i64 v : {up0, up1 + 1, down0, down1 + 1}) cuts[nc++] = v;
+    for (int i = 1; i < nc; ++i)   // by hand: gcc 12 misreads std::sort's on so short an array
+        for (int j = i; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
+    int ci = 0;
+    Walk<T> wk(e, k0);
+    i64 next = wk.next();
+    for (i64 k = k0; k <= k1;) {
+        bool cut = false;
+        for (int i = 0; i < ne; ++i) cut |= edge_rows[i] == k;
+        while (ci < nc && cuts[ci] <= k) ++ci;
+        const i64 last = std::min(std::min(k1, K), ci < nc ? cuts[ci] - 1 : k1);
+        if (k == 0 || k > K || cut) {
+            const i64 b = next;
+            next = wk.next();
+            slow(k, std::min(b, next + 1), b);
+            ++k;
+            continue;
+        }
+        int m = 0;
+        for (int q = 0; q < 4; ++q) m |= int(plan[q].whole(k)) << q;
+        if (k < up0 || k > up1) m &= ~3;
+        if (k < down0 || k > down1) m &= ~12;
+        if (clipx) rows_of_mask<T, true>(m, wk, next, k, last, cv);
+        else rows_of_mask<T, false>(m, wk, next, k, last, cv);
+        k = last + 1;
+    }
+}
+
+// The outline where a sweep short of the whole holds, rows ylo..yhi.
+//
+// Inside one open quadrant the outline's pixels, taken row by row out from
+// the centre and in each row from the outer end in, go round strictly one
+// way, so each edge's own test (which side of its line a pixel lies) turns
+// over once along them, and only an edge inside the quadrant can change
+// what the sweep holds there. Each such edge's turning pixel is searched
+// for once, with the very test a pixel gets, and the quadrant's rows are
+// then drawn whole before it and after it, or not at all, and split on its
+// row. Rows on the centre row or across the centre column lie in more than
+// one quadrant and are tested as they come (they are few).
+[[gnu::noinline]] void partial_outline(const Clip& c, const Ellipse& e, const Sweep& s, uint8_t colour, i64 ylo,
+                                       i64 yhi, Walked* walked) {
+    uint8_t* const page = fb();
+    const std::size_t w = std::size_t(st().w);
     const Columns cols(e, s, c, false);
-    // A row's crossings, made once for its sides that need them.
+    const i64 cx = e.cx, cy = e.cy;
+    // A row's crossings, made once for its sides that need them (few do:
+    // the edges' steps are made for the first).
+    std::optional<RowSweep::Edges> edges;
     std::optional<RowSweep> rs;
     auto test = [&](i64 y, i64 x0, i64 x1) {
         x0 = std::max(x0, c.x0), x1 = std::min(x1, c.x1);
         if (x0 > x1) return;
-        if (!rs || rs->y != y) rs.emplace(e, s, edges, cols, y, c);
+        if (!edges) edges.emplace(e, s);
+        if (!rs || rs->y != y) rs.emplace(e, s, *edges, cols, y, c);
         uint8_t* row = page + std::size_t(y) * w;
         sweep_runs(s, *rs, x0, x1, [&](i64 l, i64 r) { run(row + std::size_t(l), colour, std::size_t(r - l + 1)); });
     };
-    // A quadrant the sweep holds part of: each edge inside it crosses the
-    // sides of a band of rows, found from where its line meets the
-    // outline. A side's columns only shrink with its row's distance from
-    // the centre and an edge's crossing only moves out, so the rows before
-    // a band lie wholly beyond its line (by more than `margin` columns, far
-    // above the test's rounding) and those after it wholly short of it:
-    // between the bands the answer is one for all rows, asked of one pixel.
-    // Only the bands' rows are tested pixel by pixel.
-    struct Part {
-        i64 lo[2], hi[2];
-        int n = 0;
+    i64 k0, k1;
+    row_span(e, ylo, yhi, k0, k1);
+    if (e.ry == 0) {
+        i64 a, b;
+        e.row(0, a, b);
+        if (a == 0) test(cy, cx - b, cx + b);
+        else test(cy, cx - b, cx - a), test(cy, cx + a, cx + b);
+        return;
+    }
+    // Quadrant q's pixel `x` columns out from the centre column on row k:
+    // its signs, and its test, whole or by one edge.
+    auto sx = [](int q) { return q == 1 || q == 2 ? i64(-1) : i64(1); };
+    auto sy = [](int q) { return q < 2 ? i64(1) : i64(-1); };
+    auto holds = [&](int q, i64 k, i64 x) { return RowTest(e, s, cols, cy - sy(q) * k).in(cx + sx(q) * x); };
+    auto edge_at = [&](const RowTest& t, int q, int edge, i64 x) {
+        const double px = double(sx(q) * x) / t.r;
+        return edge ? t.edge_b(px) : t.edge_a(px);
     };
-    constexpr double margin = 0.25;
-    auto part_of = [&](int q, i64 k0, i64 k1) {
-        Part p;
-        const int end = (s.start + s.sweep) % 360;
+    auto by_edge = [&](int q, int edge, i64 k, i64 x) {
+        return edge_at(RowTest(e, s, cols, cy - sy(q) * k), q, edge, x);
+    };
+    // The open quadrants' rows: 1..K, those whose sides lie off the centre
+    // column (the row beyond each top is a single pixel).
+    auto inner = [&](i64 k) { return std::min(e.w(k), e.w(k + 1) + 1); };
+    i64 K = 0;
+    if (e.rx > 0 && e.ry >= 2) {
+        K = e.ry - 1;
+        // w(ry - 1) >= 1 just when 1 fits: ry^2 <= 4 rx^2 (2 ry - 1).
+        const __int128 ry_ = e.ry, rx_ = e.rx;
+        if (ry_ * ry_ > 4 * rx_ * rx_ * (2 * ry_ - 1)) {
+            // The rows next to the top of a tall thin one are a single column.
+            i64 lo = 1, hi = K;   // w(lo) >= 1 > w(hi)
+            while (hi - lo > 1) {
+                i64 m = lo + (hi - lo) / 2;
+                (e.w(m) >= 1 ? lo : hi) = m;
+            }
+            K = lo;
+        }
+    }
+    Plan plan[4];
+    const int end = (s.start + s.sweep) % 360;
+    i64 first_x = -1;   // w(1), once
+    for (int q = 0; q < 4; ++q) {
+        Plan& p = plan[q];
+        p.h = s.quadrant(q);
+        if (p.h != Sweep::part || K < 1) continue;
+        bool before = false;   // the one turning edge's own answer before it
         for (int edge = 0; edge < 2; ++edge) {
             const int deg = edge ? end : s.start;
             if (deg % 90 == 0 || deg / 90 != q) continue;
-            const double cos_t = edge ? s.bx : s.ax, sin_t = edge ? s.by : s.ay;
-            // The crossing's columns out from the centre per row out.
-            double m = std::fabs(cos_t / sin_t) * double(std::max<i64>(e.rx, 1)) / double(std::max<i64>(e.ry, 1));
-            auto a_of = [&](i64 k) {
-                i64 a, b;
-                ws.row(k, a, b);
-                return a;
+            // The edge's side where the quadrant starts, on its axis (far from the line).
+            // (There py is 0 and px is 1 or -1, as the test would divide them.)
+            const double px = double(sx(q)), zero = 0.0;
+            const bool v = edge ? px * s.by - zero * s.bx >= -1e-12 : s.ax * zero - s.ay * px >= -1e-12;
+            // The first row whose innermost pixel has turned over: looked for
+            // on the few rows about the edge's point, their widths walked;
+            // failing that, halving.
+            const double sin_t = edge ? s.by : s.ay;
+            const i64 g = std::clamp<i64>(round_out(double(e.ry) * std::fabs(sin_t)), 1, K);
+            const i64 g0 = std::max<i64>(1, g - 2), g1 = std::min(K, g0 + 6);
+            i64 near[8] = {};
+            int nn = 0;
+            walk_widths(e, g0, g1 + 1, [&](i64 b) { near[nn++] = b; });
+            if (walked) {
+                Walked& wd = walked[edge];
+                wd.rx = e.rx, wd.ry = e.ry, wd.k0 = g0, wd.n = nn;
+                for (int i = 0; i < 8; ++i) wd.w[i] = near[i];
+            }
+            auto turned = [&](i64 k) {
+                i64 x = k >= g0 && k <= g1 ? std::min(near[k - g0], near[k - g0 + 1] + 1) : inner(k);
+                return by_edge(q, edge, k, x) != v;
             };
-            auto b_of = [&](i64 k) { return ws.w(k); };
-            auto near_end = [&](i64 k) { return double(a_of(k)) <= double(k) * m + margin; };
-            auto far_end = [&](i64 k) { return double(b_of(k)) >= double(k) * m - margin; };
-            i64 guess = std::clamp<i64>(i64(std::llround(double(e.ry) * std::fabs(sin_t))), k0, k1);
-            i64 lo = guess, hi = guess;
-            if (near_end(lo)) {
-                while (lo > k0 && near_end(lo - 1)) --lo;
+            i64 lo = -1, hi = -1;   // !turned(lo) or lo == 0; turned(hi)
+            // It is mostly the point's row or the next: asked from the row before.
+            const i64 s0 = std::max(g0, g - 1);
+            if (turned(s0)) {
+                if (s0 > g0 && !turned(g0)) lo = g0, hi = s0;
+                else lo = 0, hi = g0;
             } else {
-                while (lo <= k1 && !near_end(lo)) ++lo;
+                for (i64 k = s0 + 1; k <= g1 && hi < 0; ++k)
+                    if (turned(k)) lo = k - 1, hi = k;
+                if (hi < 0) {
+                    if (!turned(K)) continue;   // no pixel past its line
+                    lo = g1, hi = K;
+                }
             }
-            if (far_end(hi)) {
-                while (hi < k1 && far_end(hi + 1)) ++hi;
-            } else {
-                while (hi >= k0 && !far_end(hi)) --hi;
+            while (hi - lo > 1) {
+                i64 m = lo + (hi - lo) / 2;
+                (turned(m) ? hi : lo) = m;
             }
-            p.lo[p.n] = lo, p.hi[p.n] = hi, ++p.n;
-        }
-        if (p.n == 2 && p.lo[1] < p.lo[0]) std::swap(p.lo[0], p.lo[1]), std::swap(p.hi[0], p.hi[1]);
-        return p;
-    };
-    // Rows k0..k1 out from the centre, `up` above it or below, side `sgn`
-    // (-1 left, 1 right) of the centre column; each clipped side to `draw`.
-    auto rows = [&](i64 k0, i64 k1, i64 up, i64 sgn, auto&& draw) __attribute__((always_inline)) {
-        for (i64 k = k0; k <= k1; ++k) {
-            i64 a, b;
-            ws.row(k, a, b);
-            i64 x0 = sgn < 0 ? e.cx - b : e.cx + a, x1 = sgn < 0 ? e.cx - a : e.cx + b;
-            x0 = std::max(x0, c.x0), x1 = std::min(x1, c.x1);
-            if (x0 <= x1 && !draw(e.cy - up * k, x0, x1)) return;
-        }
-    };
-    auto fill_rows = [&](i64 k0, i64 k1, i64 up, i64 sgn) {
-        rows(k0, k1, up, sgn, [&](i64 y, i64 x0, i64 x1) __attribute__((always_inline)) {
-            run(page + std::size_t(y) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
-            return true;
-        });
-    };
-    // A band's rows: each pixel asked (they are few).
-    auto test_rows = [&](i64 k0, i64 k1, i64 up, i64 sgn) {
-        rows(k0, k1, up, sgn, [&](i64 y, i64 x0, i64 x1) {
-            const RowTest t(e, s, cols, y);
-            uint8_t* row = page + std::size_t(y) * w;
-            for (i64 x = x0; x <= x1; ++x)
-                if (t.in(x)) row[x] = colour;
-            return true;
-        });
-    };
-    // A stretch of rows with one answer: asked of the first pixel drawn.
-    auto ask_rows = [&](i64 k0, i64 k1, i64 up, i64 sgn) {
-        rows(k0, k1, up, sgn, [&](i64 y, i64 x0, i64) {
-            if (RowTest(e, s, cols, y).in(x0)) fill_rows(std::abs(y - e.cy), k1, up, sgn);
-            return false;
-        });
-    };
-    // One half's rows, `up` above the centre or below, quadrant by quadrant.
-    auto half = [&](i64 y0, i64 y1, i64 up, int ql, int qr) {
-        if (y0 > y1) return;
-        const Sweep::Holds left = s.quadrant(ql), right = s.quadrant(qr);
-        if (left == Sweep::none && right == Sweep::none) return;
-        i64 k0 = up > 0 ? e.cy - y1 : y0 - e.cy, k1 = up > 0 ? e.cy - y0 : y1 - e.cy;
-        // The rows whose one side spans the centre column (the farthest
-        // ones) are tested whole; the others lie in one quadrant each side.
-        i64 kz = k1 + 1;
-        for (;;) {
-            i64 a, b;
-            if (kz - 1 < k0) break;
-            ws.row(kz - 1, a, b);
-            if (a != 0) break;
-            --kz;
-        }
-        for (i64 k = kz; k <= k1; ++k) {
-            i64 b = ws.w(k);
-            test(e.cy - up * k, e.cx - b, e.cx + b);
-        }
-        const i64 last = kz - 1;
-        for (int q : {ql, qr}) {
-            const Sweep::Holds h = s.quadrant(q);
-            const i64 sgn = q == 1 || q == 2 ? -1 : 1;
-            if (h == Sweep::all) fill_rows(k0, last, up, sgn);
-            if (h != Sweep::part || last < k0) continue;
-            Part p = part_of(q, k0, last);
-            if (p.n == 2 && p.lo[1] <= p.hi[0] + 1) p.hi[0] = std::max(p.hi[0], p.hi[1]), p.n = 1;
-            i64 k = k0;
-            for (int i = 0; i < p.n; ++i) {
-                ask_rows(k, std::min(last, p.lo[i] - 1), up, sgn);
-                test_rows(std::max(k, p.lo[i]), std::min(last, p.hi[i]), up, sgn);
-                k = std::max(k, p.hi[i] + 1);
+            // In that row, the outermost pixel turned over.
+            const bool walked = hi >= g0 && hi <= g1;
+            i64 xh = walked ? near[hi - g0] : e.w(hi);
+            i64 xl = walked ? std::min(xh, near[hi - g0 + 1] + 1) : inner(hi);   // turned at xl
+            if (xh > xl) {   // (a side of one pixel has turned there already)
+                const RowTest row(e, s, cols, cy - sy(q) * hi);
+                if (edge_at(row, q, edge, xh) != v) {
+                    xl = xh;
+                } else {
+                    while (xh - xl > 1) {
+                        i64 m = xl + (xh - xl) / 2;
+                        (edge_at(row, q, edge, m) != v ? xl : xh) = m;
+                    }
+                }
             }
-            ask_rows(k, last, up, sgn);
+            p.tk[p.n] = hi, p.tx[p.n] = xl, before = v, ++p.n;
         }
-    };
-    half(ylo, std::min(yhi, e.cy - 1), 1, 1, 0);
-    if (ylo <= e.cy && e.cy <= yhi) {
-        i64 a, b;
-        ws.row(0, a, b);
-        if (a == 0) test(e.cy, e.cx - b, e.cx + b);
-        else test(e.cy, e.cx - b, e.cx - a), test(e.cy, e.cx + a, e.cx + b);
+        if (p.n == 2 && (p.tk[1] < p.tk[0] || (p.tk[1] == p.tk[0] && p.tx[1] > p.tx[0])))
+            std::swap(p.tk[0], p.tk[1]), std::swap(p.tx[0], p.tx[1]);
+        if (p.n == 1) {
+            // Only that edge's line crosses what the sweep holds here, so
+            // about it the sweep holds what the edge's own test answers.
+            p.v[0] = before, p.v[1] = !before;
+            continue;
+        }
+        if (first_x < 0) first_x = e.w(1);
+        p.v[0] = holds(q, 1, first_x);
+        for (int i = 0; i < p.n; ++i) p.v[i + 1] = holds(q, p.tk[i], p.tx[i]);
     }
-    half(std::max(ylo, e.cy + 1), yhi, -1, 2, 3);
+    // Columns lo..hi out from the centre column on row y, side sgn.
+    auto draw = [&](i64 y, i64 sgn, i64 lo, i64 hi) {
+        i64 x0 = sgn < 0 ? cx - hi : cx + lo, x1 = sgn < 0 ? cx - lo : cx + hi;
+        x0 = std::max(x0, c.x0), x1 = std::min(x1, c.x1);
+        if (x0 <= x1) run(page + std::size_t(y) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
+    };
+    // Quadrant q's side on row y (k out), columns a..b out, cut where it turns.
+    auto side = [&](int q, i64 y, i64 k, i64 a, i64 b) {
+        const Plan& p = plan[q];
+        if (p.h == Sweep::none) return;
+        const i64 sgn = sx(q);
+        if (p.h == Sweep::all) return draw(y, sgn, a, b);
+        i64 hi = b;
+        for (int i = 0; i < p.n; ++i) {
+            if (k < p.tk[i]) {
+                if (p.v[i]) draw(y, sgn, a, hi);
+                return;
+            }
+            if (k == p.tk[i] && p.tx[i] < hi) {
+                if (p.v[i]) draw(y, sgn, std::max(a, p.tx[i] + 1), hi);
+                hi = p.tx[i];
+            }
+        }
+        if (p.v[p.n] && a <= hi) draw(y, sgn, a, hi);
+    };
+    auto slow = [&](i64 k, i64 a, i64 b) {
+        const i64 yu = cy - k, yd = cy + k;
+        const bool up = yu >= ylo && yu <= yhi, down = k > 0 && yd >= ylo && yd <= yhi;
+        if (k == 0 && a > 0) {
+            // Each side lies along the axis: one answer for all its pixels
+            // (each edge's test there is the sign of its sine times the side's,
+            // the sine 0, tiny or at least sin 1 degree), asked of one.
+            const RowTest t(e, s, cols, cy);
+            for (i64 sgn : {i64(-1), i64(1)}) {
+                i64 x0 = std::max(sgn < 0 ? cx - b : cx + a, c.x0), x1 = std::min(sgn < 0 ? cx - a : cx + b, c.x1);
+                if (x0 <= x1 && t.in(x0)) run(page + std::size_t(cy) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
+            }
+            return;
+        }
+        if (k > 0 && b == 0) {
+            // A row's single pixel on the centre column.
+            if (cx < c.x0 || cx > c.x1) return;
+            for (i64 y : {yu, yd})
+                if ((y == yu ? up : down) && RowTest(e, s, cols, y).in(cx)) page[std::size_t(y) * w + std::size_t(cx)] = colour;
+            return;
+        }
+        if (k == 0 || a == 0) {
+            for (i64 y : {yu, yd}) {
+                if (y == yu ? up : down) {
+                    if (a == 0) test(y, cx - b, cx + b);
+                    else test(y, cx - b, cx - a), test(y, cx + a, cx + b);
+                }
+            }
+            return;
+        }
+        if (up) side(1, yu, k, a, b), side(0, yu, k, a, b);
+        if (down) side(2, yd, k, a, b), side(3, yd, k, a, b);
+    };
+    // 64 bits hold the walk's sums for radii of the screen's size; 128 beyond.
+    if (e.rx < (1 << 14) && e.ry < (1 << 14)) partial_rows<i64>(c, e, plan, K, k0, k1, ylo, yhi, colour, slow);
+    else partial_rows<__int128>(c, e, plan, K, k0, k1, ylo, yhi, colour, slow);
 }
 
 // Draws the outline in `colour`, only where the sweep holds (plus both ends).
-void outline(const Clip& c, const Ellipse& e, const Sweep& s, uint8_t colour, Box& box) {
+void outline(const Clip& c, const Ellipse& e, const Sweep& s, uint8_t colour, Box& box, Walked* walked = nullptr) {
     if (e.rx < 0 || e.ry < 0) return;
     i64 ylo = std::max(c.y0, e.cy - e.ry), yhi = std::min(c.y1, e.cy + e.ry);
-    const Widths ws(e, ylo, yhi);
-    uint8_t* page = fb();
-    const std::size_t w = std::size_t(st().w);
-    // Each row's one or two sides, clipped, to `draw(row, x0, x1)`.
-    auto rows = [&](auto&& draw) __attribute__((always_inline)) {
-        for (i64 y = ylo; y <= yhi; ++y) {
-            i64 k = y < e.cy ? e.cy - y : y - e.cy, a, b;
-            ws.row(k, a, b);
-            auto side = [&](i64 x0, i64 x1) __attribute__((always_inline)) {
-                x0 = std::max(x0, c.x0), x1 = std::min(x1, c.x1);
-                if (x0 <= x1) draw(y, x0, x1);
-            };
-            if (a == 0) side(e.cx - b, e.cx + b);
-            else side(e.cx - b, e.cx - a), side(e.cx + a, e.cx + b);
-        }
-    };
-    if (s.full) {
-        rows([&](i64 y, i64 x0, i64 x1) __attribute__((always_inline)) {
-            run(page + std::size_t(y) * w + std::size_t(x0), colour, std::size_t(x1 - x0 + 1));
-        });
-    } else {
-        partial_outline(c, e, s, colour, ylo, yhi, ws);
+    if (ylo <= yhi) {
+        if (s.full) full_outline(c, e, colour, ylo, yhi);
+        else partial_outline(c, e, s, colour, ylo, yhi, walked);
     }
     box.add(e.cx - e.rx, e.cy - e.ry, e.cx + e.rx, e.cy + e.ry);
 }
@@ -573,15 +901,16 @@ void draw_arc(i64 cx, i64 cy, int stangle, int endangle, i64 rx, i64 ry, Box& bo
     Ellipse e{ax(cx), ay(cy), rx, ry};
     Sweep s = Sweep::of(stangle, endangle);
     uint8_t colour = st().colour;
-    outline(c, e, s, colour, box);
+    Walked walked[2];
+    outline(c, e, s, colour, box, walked);
     if (st().thickness == THICK_WIDTH) {
         if (rx > 0 && ry > 0) outline(c, Ellipse{e.cx, e.cy, rx - 1, ry - 1}, s, colour, box);
         outline(c, Ellipse{e.cx, e.cy, rx + 1, ry + 1}, s, colour, box);
     }
     if (!ends && s.full) return;
     i64 sx, sy, ex, ey;
-    end_point(e, stangle, sx, sy);
-    end_point(e, endangle, ex, ey);
+    end_point(e, stangle, sx, sy, &walked[0]);
+    end_point(e, endangle, ex, ey, &walked[1]);
     if (!s.full) {
         plot(c, e.cx + sx, e.cy + sy, colour);
         plot(c, e.cx + ex, e.cy + ey, colour);
