@@ -592,8 +592,9 @@ template <class T, int M, bool Clip>
         const i64 b = next;
         next = wk.step();   // row k + 1 <= K + 1 <= ry
         const i64 a = std::min(b, next + 1);
-        uint8_t* const ru = page + std::size_t(cy - k) * w;
-        uint8_t* const rd = page + std::size_t(cy + k) * w;
+        // Only the halves the mask draws: the other's row may be off the page.
+        uint8_t* const ru = (M & 3) ? page + std::size_t(cy - k) * w : nullptr;
+        uint8_t* const rd = (M & 12) ? page + std::size_t(cy + k) * w : nullptr;
         if constexpr (Clip) {
             if (M & 2) put(ru, cx - b, cx - a);
             if (M & 1) put(ru, cx + a, cx + b);
