@@ -148,4 +148,32 @@ TEST_F(Arcs, HugeArcsAgreeWhereTwoClipsMeet) {
     setviewport(0, 0, maxx, maxy, 1);
 }
 
+TEST_F(Arcs, AHugeFlatOutlineIsItsFewRows) {
+    // A few rows high and billions of columns wide: each row near the top
+    // loses most of its columns, found at once rather than column by column
+    // (which never ended). Rows 1 and 2 out span the screen but for the
+    // centre column, the top row is the one pixel there, the centre row's
+    // sides lie off the screen. A slice of it as well (its lines lie on the
+    // rows about its own centre).
+    struct Flat {
+        int st, end, rx;
+    } flats[] = {{0, 360, 2000000000}, {30, 250, 2000000000}, {10, 350, 2147483000}};
+    for (const Flat& f : flats) {
+        cleardevice();
+        setcolor(WHITE);
+        ellipse(320, 240, f.st, f.end, f.rx, 3);
+        sector(320, 100, f.st, f.end, f.rx, 3);
+        Canvas c = grab();
+        // What the screen shows of it lies within a hair of 90 and 270 degrees.
+        const bool below = f.st <= 270 && f.end >= 270;
+        for (int x = 0; x <= maxx; ++x) {
+            const char* at = x == 320 ? "centre column" : "off it";
+            EXPECT_EQ(c.at(x, 240), BLACK) << f.st << "-" << f.end << " centre row, " << at;
+            EXPECT_EQ(c.at(x, 237), x == 320 ? WHITE : BLACK) << f.st << "-" << f.end << " top, " << at;
+            EXPECT_EQ(c.at(x, 238), x == 320 ? BLACK : WHITE) << f.st << "-" << f.end << " row 2 up, " << at;
+            EXPECT_EQ(c.at(x, 242), x != 320 && below ? WHITE : BLACK) << f.st << "-" << f.end << " row 2 down, " << at;
+        }
+    }
+}
+
 }  // namespace

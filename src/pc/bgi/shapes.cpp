@@ -348,14 +348,20 @@ template <class Emit>
 // loses at the next row out), so each row costs a few additions.
 template <class T>
 struct Walk {
-    i64 b, k, ry;
+    i64 b, k, ry, rx;
     T left, right, in, out, in_step, out_step;
-    Walk(const Ellipse& e, i64 k0) : b(e.w(k0)), k(k0), ry(e.ry) {
+    Walk(const Ellipse& e, i64 k0) : k(k0), ry(e.ry), rx(e.rx) {
         const T rx2 = T(e.rx) * e.rx, ry2 = T(e.ry) * e.ry;
         right = 4 * rx2 * (ry2 - T(k0) * k0);
-        left = (T(2) * b - 1) * (T(2) * b - 1) * ry2;
-        in = ry2 * (T(8) * b - 8), in_step = 8 * ry2;
+        in_step = 8 * ry2;
         out = 4 * rx2 * (T(2) * k0 + 1), out_step = 8 * rx2;
+        seed(e.w(k0));
+    }
+    void seed(i64 w) {
+        const T ry2 = T(ry) * ry;
+        b = w;
+        left = (T(2) * b - 1) * (T(2) * b - 1) * ry2;
+        in = ry2 * (T(8) * b - 8);
     }
     [[gnu::always_inline]] i64 next() {
         if (k > ry) return ++k, -1;
@@ -363,6 +369,10 @@ struct Walk {
     }
     // next() for a row known not to lie past the top.
     [[gnu::always_inline]] i64 step() {
+        // A wide flat ellipse loses many columns a row near its top: a row
+        // that would take more than 64 steps in is found directly.
+        if (left - right > 64 * in && b > 64) [[unlikely]]
+            seed(Ellipse{0, 0, rx, ry}.w(k));
         while (b > 0 && left > right) {
             left -= in;
             in -= in_step;
