@@ -344,9 +344,10 @@ void draw_strokes(const Clip& c, const Place& p, const char* text, uint8_t colou
             const video::Target& t = video::target;
             if (x + r.u0 >= c.x0 && x + r.u1 <= c.x1 && y + r.v0 >= c.y0 && y + r.v1 <= c.y1) {
                 // All inside: no clip per pixel.
-                uint8_t* at = t.page + std::size_t(y) * std::size_t(t.w) + std::size_t(x);
+                // An offset, not a pointer: the glyph's origin may lie off the page.
+                const i64 at = y * i64(t.w) + x;
                 for (uint32_t i = 0; i < r.count; ++i) {
-                    at[i64(px[i].v) * t.w + px[i].u] = colour;
+                    t.page[at + i64(px[i].v) * t.w + px[i].u] = colour;
                     t.changes->mark(int(x + px[i].u), int(y + px[i].v));
                 }
             } else {
