@@ -441,6 +441,13 @@ void end_point(const Ellipse& e, int deg, i64& ox, i64& oy, const Walked* known 
     }
 }
 
+// The rows out from the centre that the rows ylo..yhi (not empty) hold.
+void row_span(const Ellipse& e, i64 ylo, i64 yhi, i64& k0, i64& k1) {
+    i64 ka = ylo < e.cy ? e.cy - ylo : ylo - e.cy, kb = yhi < e.cy ? e.cy - yhi : yhi - e.cy;
+    k0 = ylo <= e.cy && e.cy <= yhi ? 0 : std::min(ka, kb);
+    k1 = std::max(ka, kb);
+}
+
 // The half-widths w(k) of the rows ylo..yhi (and of the row beyond each),
 // worked out once by the walk: the halves above and below the centre share them.
 struct Widths {
@@ -449,9 +456,9 @@ struct Widths {
     Widths(const Ellipse& e, i64 ylo, i64 yhi) : v(st().widths) {
         v.clear();
         if (ylo > yhi) return;
-        i64 ka = ylo < e.cy ? e.cy - ylo : ylo - e.cy, kb = yhi < e.cy ? e.cy - yhi : yhi - e.cy;
-        k0 = ylo <= e.cy && e.cy <= yhi ? 0 : std::min(ka, kb);
-        i64 k1 = std::max(ka, kb) + 1;
+        i64 k1;
+        row_span(e, ylo, yhi, k0, k1);
+        ++k1;   // the row beyond the last too
         if (e.ry == 0) {
             for (i64 k = k0; k <= k1; ++k) v.push_back(e.w(k));
             return;
@@ -494,13 +501,6 @@ template <class Out>
     }
     if (e.rx < (1 << 14) && e.ry < (1 << 14)) outline_rows_in<i64>(e, k0, k1, out);
     else outline_rows_in<__int128>(e, k0, k1, out);
-}
-
-// The rows out from the centre that the rows ylo..yhi (not empty) hold.
-void row_span(const Ellipse& e, i64 ylo, i64 yhi, i64& k0, i64& k1) {
-    i64 ka = ylo < e.cy ? e.cy - ylo : ylo - e.cy, kb = yhi < e.cy ? e.cy - yhi : yhi - e.cy;
-    k0 = ylo <= e.cy && e.cy <= yhi ? 0 : std::min(ka, kb);
-    k1 = std::max(ka, kb);
 }
 
 // `n` pixels of `colour` from each of `p` and `q`: an outline's two sides
