@@ -197,29 +197,7 @@ __extension__ extern __inline__ __attribute__((__gnu_inline__)) void putpixel(in
 }
 #else
 __extension__ extern __inline__ __attribute__((__gnu_inline__)) void putpixel(int x, int y, int color) {
-    struct kewo_pixel_target *p = &kewo_pixel_path;
-    uint64_t cx, cy, o;
-    kewo_pixel_quick = 1;
-    __atomic_signal_fence(__ATOMIC_SEQ_CST);
-    if (__builtin_expect(__atomic_load_n(&p->stop.any, __ATOMIC_RELAXED) != 0, 0)) {
-        __atomic_signal_fence(__ATOMIC_SEQ_CST);
-        kewo_pixel_quick = 0;
-        kewo_putpixel_symbol(x, y, color);
-        return;
-    }
-    /* In 32 bits: an int less an offset inside the page lands in
-       [0, wide] modulo 2^32 only where it does in whole numbers. */
-    cx = p->clip_x;
-    cy = p->clip_y;
-    if ((uint32_t)x - (uint32_t)cx <= (uint32_t)(cx >> 32) && (uint32_t)y - (uint32_t)cy <= (uint32_t)(cy >> 32)) {
-        o = p->origin;
-        p->at_origin[(intptr_t)y * p->width + x] = (unsigned char)(color & 0x0F);
-        p->tiles[(((uint32_t)y + (uint32_t)(o >> 32)) >> 4) * 64 + (((uint32_t)x + (uint32_t)o) >> 4)] = 1;
-    }
-    __atomic_signal_fence(__ATOMIC_SEQ_CST);
-    kewo_pixel_quick = 2;   /* out of the store, and it drew */
-    __atomic_signal_fence(__ATOMIC_SEQ_CST);
-    if (__builtin_expect(__atomic_load_n(&p->stop.any, __ATOMIC_RELAXED) != 0, 0)) kewo_pixel_after();
+    KEWO_PIXEL_PUT(x, y, color);
 }
 #endif
 #endif

@@ -52,6 +52,40 @@ extern __thread unsigned char kewo_pixel_quick __attribute__((tls_model("initial
 void kewo_putpixel_symbol(int x, int y, int color) __asm__("putpixel");
 void kewo_pixel_after(void);
 
+/* The body of putpixel's inline path (pc/graphics.h), and of the page's
+   (web/pixel.cpp, built apart from the program's checked code): the checked
+   store and its mark in the change record while nothing else is wanted,
+   else the library's call. A macro, not a function: clang keeps an inline
+   putpixel only while it sees no call of its own name in it, and a helper
+   would hide that call (the call through the helper then becomes a loop). */
+#define KEWO_PIXEL_PUT(x, y, color)                                                                  \
+    do {                                                                                             \
+        struct kewo_pixel_target *kp_ = &kewo_pixel_path;                                            \
+        kewo_pixel_quick = 1;                                                                        \
+        __atomic_signal_fence(__ATOMIC_SEQ_CST);                                                     \
+        if (__builtin_expect(__atomic_load_n(&kp_->stop.any, __ATOMIC_RELAXED) != 0, 0)) {           \
+            __atomic_signal_fence(__ATOMIC_SEQ_CST);                                                 \
+            kewo_pixel_quick = 0;                                                                    \
+            kewo_putpixel_symbol((x), (y), (color));                                                 \
+        } else {                                                                                     \
+            /* In 32 bits: an int less an offset inside the page lands in                          \
+               [0, wide] modulo 2^32 only where it does in whole numbers. */                         \
+            uint64_t cx_ = kp_->clip_x, cy_ = kp_->clip_y, o_;                                       \
+            if ((uint32_t)(x) - (uint32_t)cx_ <= (uint32_t)(cx_ >> 32) &&                            \
+                (uint32_t)(y) - (uint32_t)cy_ <= (uint32_t)(cy_ >> 32)) {                            \
+                o_ = kp_->origin;                                                                    \
+                kp_->at_origin[(intptr_t)(y) * kp_->width + (x)] = (unsigned char)((color) & 0x0F);  \
+                kp_->tiles[(((uint32_t)(y) + (uint32_t)(o_ >> 32)) >> 4) * 64 +                      \
+                           (((uint32_t)(x) + (uint32_t)o_) >> 4)] = 1;                               \
+            }                                                                                        \
+            __atomic_signal_fence(__ATOMIC_SEQ_CST);                                                 \
+            kewo_pixel_quick = 2; /* out of the store, and it drew */                                \
+            __atomic_signal_fence(__ATOMIC_SEQ_CST);                                                 \
+            if (__builtin_expect(__atomic_load_n(&kp_->stop.any, __ATOMIC_RELAXED) != 0, 0))         \
+                kewo_pixel_after();                                                                  \
+        }                                                                                            \
+    } while (0)
+
 #ifdef __cplusplus
 }
 #endif
